@@ -1,0 +1,28 @@
+// The analysis driver: checks the circuit, numbers its nodes, walks the frequency list and
+// hands every point to a consumer (the response table or the graph).
+#pragma once
+
+#include <functional>
+
+#include "analysis/complex.h"
+#include "circuit/circuit.h"
+#include "console/console.h"
+
+// The per-frequency record handed to the consumer; overwritten at every point.
+struct PointResult {
+  double frequency;  ///< hertz
+  Polar input;       ///< the selected input response at the source port
+  Polar gain;        ///< the selected gain response
+  Polar output;      ///< the input-response quantity at the load port
+};
+
+// How the driver meets the table or the graph: one run per frequency entry.
+struct SweepConsumer {
+  std::function<int(const FreqSweep&)> begin;            ///< 0 stops the whole analysis
+  std::function<void(const PointResult&, int kind)> row; ///< one computed point
+  std::function<void()> end;                             ///< the run's last point is done
+  std::function<void()> abort;                           ///< Ctrl-Break ended the analysis
+};
+
+// ANal (plot_mode 0) and Plot (plot_mode 1): the whole analysis, messages included.
+void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer);

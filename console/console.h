@@ -1,0 +1,81 @@
+// Console state: the host seam, the input state, the output line and the shell services' flags.
+// One Console exists for a run; a test creates a fresh one with a Host of its own.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/keywords.h"
+
+// Token statuses returned by every input routine (a keyword value is 1 and up).
+constexpr int TOK_EMPTY = 0;   // an empty field (a comma), or nothing left for read_rest_of_line
+constexpr int TOK_EOF = -1;    // end of input
+constexpr int TOK_EOL = -2;    // the end of the line was reached and consumed
+constexpr int TOK_BAD = -3;    // malformed, out of range or too long
+constexpr int TOK_REAL = -4;   // a number with a point, exponent, multiplier letter or operator
+constexpr int TOK_INT = -5;    // a number of digits only
+constexpr int TOK_WORD = -6;   // read_word read a word
+
+// What Host::read_char returns besides a byte 0..255.
+constexpr int HOST_EOF = -1;    // standard input has ended
+constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
+
+// The host: console bytes out, characters in, the interrupt, the clock and the settings.
+// Every member must be set; make_stdio_host (shell/host_stdio.h) and the test harness fill them.
+struct Host {
+  std::function<void(std::string_view)> write;     ///< the console byte stream (H19 sequences)
+  std::function<int()> read_char;                   ///< next input byte, HOST_EOF or HOST_BREAK
+  std::function<bool()> take_break;                 ///< true once for each Ctrl-Break not yet taken
+  std::function<std::time_t()> now;                 ///< seconds since 1970 for the date text
+  std::function<const char*(const char*)> getenv;   ///< a setting, or nullptr when unset
+};
+
+// The two editions differ only in this record; each executable's main picks one.
+struct Edition {
+  const char* program;      ///< "ferrolan" or "ferrolan88"
+  const char* banner;       ///< the banner written at column 25 of row 2
+  int graph_mode;           ///< MODE_448 (0) or MODE_225 (1) of the graphics device
+  bool has_delay;           ///< whether Plot offers the Delay part
+  KeywordTable plot_parts;  ///< the plot-part keywords of this edition
+  const char* version;      ///< shown by --version
+};
+extern const Edition EDITION_FERROLAN;
+extern const Edition EDITION_FERROLAN88;
+
+// What a Ctrl-Break does depends on the phase the program is in.
+enum class BreakPhase {
+  PROMPT,   ///< waiting for a command: drop the line, back to the prompt (throws BreakToPrompt)
+  COMMAND,  ///< a command runs: only abort_requested = 1
+  LISTING,  ///< list_lines runs: emit the partial out_line to the screen, then BreakToPrompt
+  ENTRY,    ///< an entry dialog waits: back to the dialog's own recovery point (BreakToEntry)
+};
+
+// Non-local returns. Only the command cycle catches BreakToPrompt and EndOfInput; only an
+// entry dialog catches BreakToEntry.
+struct BreakToPrompt {};
+struct BreakToEntry {};
+struct EndOfInput {};   ///< standard input ran out: the program ends as QUIT does
+
+struct Console {
+  Host host;
+  const Edition* edition = &EDITION_FERROLAN;
+
+  // Input state shared by every reader (console/input.h).
+  int lookahead = -2;          ///< the character read but not consumed; -2: read a fresh one
+  int input_status = 0;        ///< status of the last token; controls the next read
+  std::string token_text;      ///< characters of the current word or number (at most 80)
+  double token_value = 0.0;    ///< value of the last number token
+  int last_char = '\n';        ///< the last byte delivered, to end an unterminated last line
+
+  // Output line (console/output.h).
+  std::string out_line;        ///< the line being assembled, at most 133 characters
+  std::string date;            ///< the date text, fixed at its first use
+
+  // Shell services (console/services.h).
+  int last_status = 0;         ///< the status most recently returned to a handler
+  int abort_requested = 0;     ///< set by Ctrl-Break while a command runs
+  BreakPhase phase = BreakPhase::PROMPT;
+};

@@ -1,0 +1,35 @@
+// Output lines and number formats: listings and tables are built field by field in out_line,
+// each field right-justified, and written to the screen, the printer or a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+constexpr int OUT_LINE_MAX = 133;
+
+// Where emit_line writes: the screen, or an open file (a circuit file, a copy, the printer).
+struct OutStream {
+  std::FILE* file = nullptr;  ///< nullptr: the screen
+};
+constexpr OutStream SCREEN{};
+
+void put_si(Console& c, int width, int decimals, double value);
+void put_fixed(Console& c, int width, int decimals, double value);
+void put_int(Console& c, int width, int value);
+void put_text(Console& c, int width, std::string_view text);
+void put_keyword(Console& c, int width, KeywordTable table, int value);
+// Writes out_line and a line end (CR LF) to the stream, and to the screen too when echo is set
+// and the stream is not the screen; then empties out_line.
+void emit_line(Console& c, OutStream stream, bool echo);
+
+// Fixed point with the given number of decimals, a blank or "-" in front. Any double is safe.
+std::string format_fixed(int decimals, double value);
+// Mantissa in fixed point followed by one letter of "afpnum kMGT".
+std::string format_si(int decimals, double value);
+// Today's date as month/day/year, fixed at its first use (SOURCE_DATE_EPOCH overrides the clock).
+const std::string& date_text(Console& c);
+// Blanks in front until the text is width characters; a longer text stays as it is.
+void right_justify(std::string* text, int width);

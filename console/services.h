@@ -1,0 +1,25 @@
+// Services every layer needs: the error report in the message area, the end-of-line check,
+// the prompt and message areas, and the Ctrl-Break phases with the abort flag.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+// Reports a user error in reverse video at column 45 of row 25, drops the rest of the line,
+// leaves last_status TOK_EOL and the cursor at column 1 of row 1.
+void show_error(Console& c, std::string_view message);
+// 1 when the line ends here; otherwise "Illegal Format" is shown and the result is 0.
+int expect_end_of_line(Console& c);
+void clear_prompt_area(Console& c);
+void clear_message_area(Console& c);
+
+// The value of abort_requested (after taking any Ctrl-Break that arrived), then cleared.
+int poll_abort(Console& c);
+void request_abort(Console& c);
+// Installs a phase; returns the one it replaces.
+BreakPhase set_break_phase(Console& c, BreakPhase phase);
+// Takes a Ctrl-Break that arrived (Host::take_break, or HOST_BREAK from a read) and acts as the
+// phase says: may throw BreakToPrompt or BreakToEntry.
+void check_break(Console& c);
+void act_on_break(Console& c);

@@ -1,0 +1,30 @@
+// The command shell: start-up, the command cycle with its dispatch, and the program entry.
+#pragma once
+
+#include <string>
+
+#include "circuit/circuit.h"
+#include "console/console.h"
+
+// State the commands keep between their steps.
+struct ShellState {
+  int selected_list = 0;  ///< 1 elements, 2 frequencies, as read by select_list
+  int list_length = 0;    ///< the count of that list when it was selected
+  int range_from = 0;     ///< the line range read by read_limits
+  int range_to = 0;
+  int line_number = 0;    ///< the current line of Insert, Change and the entry loop
+  int plot_mode = 0;      ///< 0 ANal (table), 1 Plot (graph)
+  std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
+};
+
+// Everything a run of the program holds; a test creates a fresh one.
+struct Shell {
+  Console con;
+  Circuit circuit;
+  ShellState sh;
+};
+
+// Start-up and the command cycle until QUIT or the end of input; returns the exit status.
+int run_session(Shell& s);
+// The program entry of both editions: options, the host of this process, then run_session.
+int ferrolan_main(const Edition& edition, int argc, char** argv);
