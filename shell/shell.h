@@ -28,3 +28,8 @@ struct Shell {
 int run_session(Shell& s);
 // The program entry of both editions: options, the host of this process, then run_session.
 int ferrolan_main(const Edition& edition, int argc, char** argv);
+
+// Thrown by QUIT to leave the command cycle; run_session returns the status.
+struct ProgramExit {
+  int status;
+};

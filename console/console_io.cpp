@@ -1,0 +1,25 @@
+// The input character source: host bytes, Ctrl-Break by phase, and the end of input.
+#include "console/input.h"
+#include "console/services.h"
+
+int input_char(Console& c) {
+  for (;;) {
+    check_break(c);
+    int ch = c.host.read_char();
+    if (ch == HOST_BREAK) {
+      act_on_break(c);  // may leave through an exception; in a command it only sets the flag
+      continue;
+    }
+    if (ch == HOST_EOF || ch < 0) {
+      // An unterminated last line still ends as a line; after that the input is over.
+      if (c.last_char != '\n') {
+        c.last_char = '\n';
+        return '\n';
+      }
+      throw EndOfInput{};
+    }
+    if (ch == '\r') continue;  // CR LF and bare CR line ends are read as LF
+    c.last_char = ch;
+    return ch;
+  }
+}

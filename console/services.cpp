@@ -1,0 +1,70 @@
+// Shell services shared by every layer: error report, end-of-line check, areas, Ctrl-Break.
+#include "console/services.h"
+
+#include "console/input.h"
+#include "console/terminal.h"
+
+void clear_prompt_area(Console& c) {
+  cursor_to(c, 44, 25);
+  erase_to_cursor(c);
+}
+
+void clear_message_area(Console& c) {
+  cursor_to(c, 45, 25);
+  erase_to_end_of_line(c);
+}
+
+void show_error(Console& c, std::string_view message) {
+  clear_message_area(c);
+  show_reverse(c, message);
+  // Drop the rest of the line; after TOK_BAD the next read drops it by itself.
+  while (c.last_status != TOK_EOL && c.last_status != TOK_BAD) {
+    c.last_status = next_token(c, KW_EMPTY);
+  }
+  c.last_status = TOK_EOL;
+  cursor_to(c, 1, 1);
+}
+
+int expect_end_of_line(Console& c) {
+  c.last_status = next_token(c, KW_EMPTY);
+  if (c.last_status == TOK_EOL) return 1;
+  show_error(c, "Illegal Format");
+  return 0;
+}
+
+BreakPhase set_break_phase(Console& c, BreakPhase phase) {
+  BreakPhase old = c.phase;
+  c.phase = phase;
+  return old;
+}
+
+void act_on_break(Console& c) {
+  switch (c.phase) {
+    case BreakPhase::PROMPT:
+      throw BreakToPrompt{};
+    case BreakPhase::COMMAND:
+      c.abort_requested = 1;
+      return;
+    case BreakPhase::LISTING:
+      // Finish the line in progress on the screen, then back to the prompt.
+      console_write(c, c.out_line);
+      console_line_end(c);
+      c.out_line.clear();
+      throw BreakToPrompt{};
+    case BreakPhase::ENTRY:
+      throw BreakToEntry{};
+  }
+}
+
+void check_break(Console& c) {
+  if (c.host.take_break && c.host.take_break()) act_on_break(c);
+}
+
+int poll_abort(Console& c) {
+  check_break(c);
+  int was = c.abort_requested;
+  c.abort_requested = 0;
+  return was;
+}
+
+void request_abort(Console& c) { c.abort_requested = 1; }

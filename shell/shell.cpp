@@ -1,0 +1,75 @@
+// The command cycle: prompt on row 25, read the command word, dispatch, recover from Ctrl-Break.
+#include "shell/shell.h"
+
+#include <cfenv>
+
+#include "console/input.h"
+#include "console/services.h"
+#include "console/terminal.h"
+#include "shell/commands.h"
+
+// Forget what was typed of the line that a Ctrl-Break abandoned.
+static void drop_abandoned_line(Console& c, BreakPhase phase) {
+  if (phase == BreakPhase::PROMPT) {
+    c.lookahead = -2;
+    c.input_status = 0;
+  } else if (c.lookahead == '\n') {
+    c.lookahead = -2;
+    c.input_status = 0;
+  } else if (c.lookahead != -2) {
+    c.input_status = TOK_BAD;  // the next read drops the rest of the line
+  }
+  c.token_text.clear();
+}
+
+// One turn of the cycle: prompt, command word, dispatch.
+static void command_cycle_step(Shell& s) {
+  Console& c = s.con;
+  set_break_phase(c, BreakPhase::PROMPT);
+  clear_prompt_area(c);
+  cursor_to(c, 2, 25);
+  console_write(c, "Command? ");
+  cursor_on(c);
+  c.last_status = next_token(c, KW_COMMANDS);
+  cursor_off(c);
+  clear_message_area(c);
+  set_break_phase(c, BreakPhase::COMMAND);
+
+  int status = c.last_status;
+  if (status >= 1 && status <= 21) {
+    CommandHandler handler = COMMAND_HANDLERS[status - 1];
+    if (handler != nullptr) {
+      handler(s);
+      return;
+    }
+  } else if (status == TOK_REAL) {
+    show_prompt_number(s);
+    return;
+  }
+  show_error(c, "Illegal Command");
+}
+
+int run_session(Shell& s) {
+  Console& c = s.con;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  screen_open(c);
+  cursor_to(c, 25, 2);
+  console_write(c, c.edition->banner);
+  for (;;) {
+    try {
+      command_cycle_step(s);
+    } catch (const BreakToPrompt&) {
+      drop_abandoned_line(c, c.phase);
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    } catch (const EndOfInput&) {
+      screen_close(c);
+      return 0;
+    }
+  }
+}
+
+void cmd_quit(Shell& s) {
+  screen_close(s.con);
+  throw ProgramExit{0};
+}

@@ -1,0 +1,98 @@
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/session.h"
+
+TEST(Startup, BannerOfEachEditionAtColumn25OfRow2) {
+  struct Case {
+    const Edition* edition;
+    const char* banner;
+  };
+  const Case cases[] = {{&EDITION_FERROLAN, "Ferrolan           10/3/89"},
+                        {&EDITION_FERROLAN88, "Ferrolan   8/15/88"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.banner);
+    TestSession t(*k.edition);
+    t.run("");
+    EXPECT_EQ(screen_text_at(t.screen, 25, 2, 26), std::string(k.banner).append(26 - std::string(k.banner).size(), ' '));
+    EXPECT_EQ(t.row(2), std::string(24, ' ') + k.banner);
+    EXPECT_EQ(t.row(25), " Command?");
+    EXPECT_TRUE(t.screen.status_line);
+    EXPECT_TRUE(t.screen.cursor_visible);  // the prompt waits with the cursor on
+    EXPECT_EQ(t.screen.column, 11);
+    EXPECT_EQ(t.screen.row, 25);
+  }
+}
+
+TEST(CommandCycle, ReportsIllegalCommandsInReverseVideo) {
+  const char* lines[] = {"\n", "5\n", "Listing\n", ",\n", "xyz abc\n", "QUI\n"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    TestSession t;
+    t.run(line);
+    EXPECT_EQ(t.message(), "Illegal Command");
+    EXPECT_TRUE(t.message_is_reverse());
+    EXPECT_EQ(t.row(25).substr(0, 10), " Command? ");
+  }
+}
+
+TEST(CommandCycle, MessageStaysUntilTheNextCommandWordIsRead) {
+  TestSession t;
+  t.feed("bogus\n");
+  // Stop the run while the second command is being typed: the message is still there.
+  t.feed("qu");
+  t.run("");
+  EXPECT_EQ(t.message(), "Illegal Command");
+}
+
+TEST(CommandCycle, CtrlBreakAtThePromptDropsTheLineAndRedrawsThePrompt) {
+  TestSession t;
+  // "ba" + break: the partial word is dropped; "bogus" alone would have been an error.
+  t.run(std::string("QU") + CTRL_BREAK + "bogus\n");
+  EXPECT_EQ(t.message(), "Illegal Command");
+  EXPECT_EQ(t.exit_status, 0);
+}
+
+TEST(CommandCycle, QuitRestoresTheScreenIgnoringTheRestOfTheLine) {
+  TestSession t;
+  EXPECT_EQ(t.run("quit now please\nbogus\n"), 0);
+  EXPECT_FALSE(t.screen.status_line);
+  EXPECT_TRUE(t.screen.cursor_visible);
+  EXPECT_FALSE(t.screen.block_cursor);
+  EXPECT_EQ(screen_dump(t.screen), std::string(25, '\n'));
+  EXPECT_LT(t.input_pos, t.input.size());  // the line after QUIT is never read
+}
+
+TEST(CommandCycle, EndOfInputEndsAsQuitDoes) {
+  for (const char* script : {"", "bogus", "bogus\n", "bogus words and more"}) {
+    SCOPED_TRACE(script);
+    TestSession t;
+    EXPECT_EQ(t.run(script), 0);
+    EXPECT_FALSE(t.live.status_line);
+    EXPECT_TRUE(t.live.cursor_visible);
+    EXPECT_TRUE(t.bytes.ends_with("\x1by1\x1by4\x1by5"));
+  }
+}
+
+// The real program with piped input and TERM=h19 writes exactly the console stream.
+TEST(Binary, PipedSessionWithH19WritesTheConsoleStream) {
+  std::string cmd = std::string("printf 'bogus\\nquit\\n' | TERM=h19 ") + FERROLAN_BINARY;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  EXPECT_EQ(status, 0);
+  const std::string prompt = "\x1bY8K\x1bo\x1bY8!Command? \x1by5";
+  const std::string expected =
+      std::string("\x1bY  \x1b" "E\x1bx1\x1bx4\x1bx5") + "\x1bY!8" + "Ferrolan           10/3/89" +
+      prompt + "\x1bx5\x1bY8L\x1bK" + "\x1bY8L\x1bK\x1bpIllegal Command\x1bq\x1bY  " + prompt +
+      "\x1bx5\x1bY8L\x1bK" + "\x1bY  \x1b" "E\x1by1\x1by4\x1by5";
+  EXPECT_EQ(out, expected);
+}
