@@ -1,0 +1,407 @@
+#include "console/input.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A console that reads the given text and then reaches the end of input.
+struct ScriptConsole {
+  Console c;
+  std::string input;
+  size_t pos = 0;
+
+  explicit ScriptConsole(std::string text) : input(std::move(text)) {
+    c.host.write = [](std::string_view) {};
+    c.host.read_char = [this]() -> int {
+      if (pos >= input.size()) return HOST_EOF;
+      return static_cast<unsigned char>(input[pos++]);
+    };
+    c.host.take_break = [] { return false; };
+    c.host.now = [] { return std::time_t{0}; };
+    c.host.getenv = [](const char*) -> const char* { return nullptr; };
+  }
+  ScriptConsole(const ScriptConsole&) = delete;
+  ScriptConsole& operator=(const ScriptConsole&) = delete;
+};
+
+constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+static void expect_same_double(double expected, double actual) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << actual;
+  } else {
+    EXPECT_EQ(std::bit_cast<uint64_t>(expected), std::bit_cast<uint64_t>(actual))
+        << "expected " << expected << ", got " << actual;
+  }
+}
+
+TEST(NumberToken, StatusesAndValuesOfTheGrammar) {
+  struct Case {
+    std::string text;
+    int status;
+    double value;  // checked to the bit unless the status is TOK_BAD
+  };
+  const Case cases[] = {
+      {"47k", TOK_REAL, 47.0 * 1e3},
+      {"47", TOK_INT, 47.0},
+      {"4.7E3", TOK_REAL, 4700.0},
+      {"470.0", TOK_REAL, 470.0},
+      {"1M", TOK_REAL, 1e6},
+      {"1m", TOK_REAL, 1e-3},
+      {"1meg", TOK_BAD, 0},
+      {"10p", TOK_REAL, 10.0 * 1e-12},
+      {"1u", TOK_REAL, MICRO},
+      {"2.2u", TOK_REAL, 2.2 * MICRO},
+      {"3a", TOK_REAL, 3.0 * 1e-18},
+      {"3F", TOK_REAL, 3.0 * 1e-15},
+      {"3N", TOK_REAL, 3.0 * 1e-9},
+      {"3K", TOK_REAL, 3.0 * 1e3},
+      {"3g", TOK_REAL, 3.0 * 1e9},
+      {"3t", TOK_REAL, 3.0 * 1e12},
+      {"1x", TOK_BAD, 0},
+      {".5", TOK_REAL, 0.5},
+      {"5.", TOK_REAL, 5.0},
+      {"-.5", TOK_REAL, -0.5},
+      {".", TOK_BAD, 0},
+      {"-", TOK_BAD, 0},
+      {"+5", TOK_INT, 5.0},
+      {"-5", TOK_INT, -5.0},
+      {"1234567890123456789012345", TOK_INT, 1234567890123456789012345.0},
+      {"12345678901234567890.12345", TOK_REAL, 12345678901234567890.12345},
+      {"12345678901234567890123456", TOK_BAD, 0},
+      {"1234567890123456789012.3456", TOK_BAD, 0},
+      {"1e-400", TOK_REAL, 0.0},
+      {"1e-310", TOK_REAL, 1e-310},  // typed as it stands: no operation, no check
+      {"1e1000", TOK_BAD, 0},
+      {"1E308", TOK_BAD, 0},
+      {"1e+308", TOK_BAD, 0},
+      {"0.1e308", TOK_BAD, 0},
+      {".1e308", TOK_REAL, 1e307},
+      {"1e307", TOK_REAL, 1e307},
+      {"1e99", TOK_REAL, 1e99},
+      {"1e", TOK_BAD, 0},
+      {"1e-", TOK_BAD, 0},
+      {"1e3k", TOK_REAL, 1e3 * 1e3},
+      {"1/0", TOK_BAD, 0},
+      {"1e200*1e200", TOK_BAD, 0},
+      {"1e-200*1e-200", TOK_BAD, 0},       // underflow to zero
+      {"1e-300/1e10", TOK_BAD, 0},         // underflow to a denormal
+      {"2.2250738585072014e-308/2", TOK_BAD, 0},  // an exact denormal result
+      {"1e-310*1", TOK_BAD, 0},            // a denormal operand
+      {"1e-400+1", TOK_BAD, 0},            // the literal itself underflowed
+      {"0e-400+1", TOK_REAL, 1.0},         // a zero is no underflow
+      {"1e307T", TOK_REAL, INF},           // rejected by every range check
+      {"1e307T-1", TOK_BAD, 0},
+      {"1-1", TOK_REAL, 0.0},
+      {"0/0", TOK_REAL, NAN_VALUE},
+      {"(5)", TOK_INT, 5.0},
+      {"((5))", TOK_INT, 5.0},
+      {"(1+2)", TOK_REAL, 3.0},
+      {"-(5)", TOK_BAD, 0},
+      {"+(5)", TOK_BAD, 0},
+      {"2*-3", TOK_REAL, -6.0},
+      {"2--3", TOK_REAL, 5.0},
+      {"--3", TOK_BAD, 0},
+      {"2+3k", TOK_REAL, 2.0 + 3.0 * 1e3},
+      {"2*3+4*5", TOK_REAL, 26.0},
+      {"2*(3+4)", TOK_REAL, 14.0},
+      {"1/3", TOK_REAL, 1.0 / 3.0},
+      {"12k*2", TOK_REAL, 24e3},
+      {"10x", TOK_BAD, 0},
+      {"1.5.2", TOK_BAD, 0},
+      {"(1", TOK_BAD, 0},
+      {"1)", TOK_BAD, 0},
+      {"(1+", TOK_BAD, 0},
+      {"#", TOK_BAD, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text + "\n");
+    int status = next_token(s.c, KW_EMPTY);
+    EXPECT_EQ(status, k.status);
+    EXPECT_EQ(s.c.input_status, k.status);
+    if (k.status != TOK_BAD) expect_same_double(k.value, s.c.token_value);
+  }
+}
+
+static std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(NumberToken, HoldsEightyCharactersAndNoMore) {
+  ScriptConsole fits("10" + repeat("+1", 39) + "\n");  // 80 characters
+  EXPECT_EQ(next_token(fits.c, KW_EMPTY), TOK_REAL);
+  EXPECT_EQ(fits.c.token_value, 49.0);
+  EXPECT_EQ(next_token(fits.c, KW_EMPTY), TOK_EOL);
+
+  ScriptConsole spills("100" + repeat("+1", 39) + "\n");  // 81 characters
+  EXPECT_EQ(next_token(spills.c, KW_EMPTY), TOK_BAD);
+  EXPECT_EQ(spills.c.token_text.size(), 80u);
+}
+
+TEST(NumberToken, DeepParenthesesEndAsBadWithoutExhaustingTheStack) {
+  for (const char* tail : {"", "5", "5)"}) {
+    SCOPED_TRACE(tail);
+    ScriptConsole s(std::string(1000000, '(') + tail + "\n" + "7\n");
+    EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_BAD);
+    EXPECT_LE(s.c.token_text.size(), 80u);
+    EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_INT);  // the rest of the line was dropped
+    EXPECT_EQ(s.c.token_value, 7.0);
+  }
+}
+
+TEST(NumberToken, LongRunsOfDigitsAreBadAndConsumed) {
+  ScriptConsole s(std::string(200000, '9') + "e" + std::string(5000, '1') + ",3\n");
+  EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_BAD);
+  // The rest of the line (",3") is dropped; no line follows, so the input ends.
+  EXPECT_THROW(next_token(s.c, KW_EMPTY), EndOfInput);
+}
+
+// A table for the token sequences: words that match are easy to tell from TOK_BAD.
+static const char* const TEST_WORDS[] = {"A", "B", "Rest", "X", ""};
+
+TEST(NextToken, SequencesOfStatusesOnALine) {
+  struct Case {
+    const char* text;
+    std::vector<int> statuses;
+  };
+  const Case cases[] = {
+      {"a,,b\n", {1, TOK_EMPTY, 2, TOK_EOL}},
+      {",\n", {TOK_EMPTY, TOK_EOL}},
+      {"  a  ,  b\t\n", {1, 2, TOK_EOL}},
+      {"\n", {TOK_EOL}},
+      {"5 a\n", {TOK_INT, 1, TOK_EOL}},
+      {"5,,a\n", {TOK_INT, TOK_EMPTY, 1, TOK_EOL}},
+      // blanks end a number: the plus sign has no digits after it, the line is dropped
+      {"2 + 3\nx\n", {TOK_INT, TOK_BAD, 4, TOK_EOL}},
+      // after a bad word the rest of its line is ignored
+      {"zz a b\nb\n", {TOK_BAD, 2, TOK_EOL}},
+      {"a\n\nb\n", {1, TOK_EOL, TOK_EOL, 2, TOK_EOL}},
+      // an unterminated last line still ends with a line end
+      {"a b", {1, 2, TOK_EOL}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text);
+    for (int expected : k.statuses) EXPECT_EQ(next_token(s.c, TEST_WORDS), expected);
+    EXPECT_THROW(next_token(s.c, TEST_WORDS), EndOfInput);
+  }
+}
+
+TEST(NextToken, WordsUpToSeventyNineCharacters) {
+  const std::string w79(79, 'Q');
+  const std::string w80(80, 'Q');
+  const char* const table[] = {w79.c_str(), w80.c_str(), "X", ""};
+  ScriptConsole s(w79 + " x\n" + w80 + " x\nx\n");
+  EXPECT_EQ(next_token(s.c, table), 1);
+  EXPECT_EQ(next_token(s.c, table), 3);
+  EXPECT_EQ(next_token(s.c, table), TOK_EOL);
+  EXPECT_EQ(next_token(s.c, table), TOK_BAD);  // 80 characters, whatever the table holds
+  EXPECT_EQ(next_token(s.c, table), 3);        // from the next line
+}
+
+TEST(NextToken, AWordWithANulByteMatchesNothing) {
+  ScriptConsole s(std::string("a\0b x\n", 6));
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), TOK_BAD);
+}
+
+TEST(NextToken, TheEndOfInputWhileDroppingABadLineEndsTheReader) {
+  ScriptConsole s("zz and what follows");  // no line end at all
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), TOK_BAD);
+  EXPECT_THROW(next_token(s.c, TEST_WORDS), EndOfInput);
+  EXPECT_THROW(next_token(s.c, TEST_WORDS), EndOfInput);  // and stays ended
+}
+
+TEST(NextToken, ALookAheadAtTheEndGivesEof) {
+  ScriptConsole s("");
+  s.c.lookahead = -1;
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), TOK_EOF);
+  EXPECT_EQ(s.c.input_status, TOK_BAD);
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), TOK_EOF);
+}
+
+TEST(ReadReal, TakesAPendingNumberOrReadsOne) {
+  {
+    ScriptConsole s("50\n");
+    ASSERT_EQ(next_token(s.c, KW_EMPTY), TOK_INT);
+    double v = 0;
+    EXPECT_EQ(read_real(s.c, &v, 0, 100), TOK_REAL);
+    expect_same_double(50.0, v);
+    EXPECT_EQ(s.c.input_status, 0);
+    EXPECT_EQ(read_real(s.c, &v, 0, 100), TOK_EOL);  // nothing pending any more
+  }
+  struct Case {
+    const char* text;
+    double low, high;
+    int status;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5k\n", 0, 1e4, TOK_REAL, 2500.0},
+      {"-1e20\n", -1e20, 1e20, TOK_REAL, -1e20},
+      {"1e21\n", -1e20, 1e20, TOK_BAD, 0},
+      {"-2\n", 0, 10, TOK_BAD, 0},
+      {"0/0\n", -INF, INF, TOK_BAD, 0},
+      {"1e307T\n", -INF, std::numeric_limits<double>::max(), TOK_BAD, 0},
+      {"\n", 0, 1, TOK_EOL, 0},
+      {",\n", 0, 1, TOK_EMPTY, 0},
+      {"word\n", 0, 1, TOK_BAD, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text);
+    double v = -7;
+    EXPECT_EQ(read_real(s.c, &v, k.low, k.high), k.status);
+    expect_same_double(k.status == TOK_REAL ? k.value : -7, v);
+  }
+}
+
+TEST(ReadReal, AValueOutOfRangeDropsTheRestOfTheLine) {
+  ScriptConsole s("500 7\n8\n");
+  double v = 0;
+  EXPECT_EQ(read_real(s.c, &v, 0, 100), TOK_BAD);
+  EXPECT_EQ(read_real(s.c, &v, 0, 100), TOK_REAL);
+  EXPECT_EQ(v, 8.0);
+}
+
+TEST(ReadInt, AcceptsIntegersInRangeOnly) {
+  struct Case {
+    const char* text;
+    int low, high;
+    int status;
+    int value;
+  };
+  const Case cases[] = {
+      {"7\n", 1, 50, TOK_INT, 7},
+      {"(12)\n", 1, 50, TOK_INT, 12},
+      {"-3\n", -5, 5, TOK_INT, -3},
+      {"2.0\n", 1, 50, TOK_BAD, 0},
+      {"2k\n", 1, 5000, TOK_BAD, 0},
+      {"51\n", 1, 50, TOK_BAD, 0},
+      {"0\n", 1, 50, TOK_BAD, 0},
+      {"99999999999999999999\n", 1, 50, TOK_BAD, 0},
+      {"\n", 1, 50, TOK_EOL, 0},
+      {",\n", 1, 50, TOK_EMPTY, 0},
+      {"x\n", 1, 50, TOK_BAD, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text);
+    int v = -7;
+    EXPECT_EQ(read_int(s.c, &v, k.low, k.high), k.status);
+    EXPECT_EQ(v, k.status == TOK_INT ? k.value : -7);
+    if (k.status == TOK_BAD) {
+      EXPECT_EQ(s.c.input_status, TOK_BAD);
+    }
+  }
+}
+
+TEST(ReadInt, TakesAPendingIntegerButReadsPastAPendingReal) {
+  ScriptConsole s("3 2.5 9\n");
+  int v = 0;
+  ASSERT_EQ(next_token(s.c, KW_EMPTY), TOK_INT);
+  EXPECT_EQ(read_int(s.c, &v, 0, 10), TOK_INT);
+  EXPECT_EQ(v, 3);
+  ASSERT_EQ(next_token(s.c, KW_EMPTY), TOK_REAL);
+  EXPECT_EQ(read_int(s.c, &v, 0, 10), TOK_INT);
+  EXPECT_EQ(v, 9);
+}
+
+TEST(ReadInt, AnIntegerOutOfRangeDropsTheRestOfTheLine) {
+  ScriptConsole s("60 7\n8\n");
+  int v = 0;
+  EXPECT_EQ(read_int(s.c, &v, 1, 50), TOK_BAD);
+  EXPECT_EQ(read_int(s.c, &v, 1, 50), TOK_INT);
+  EXPECT_EQ(v, 8);
+}
+
+TEST(ReadRestOfLine, TextUpToTheLineEnd) {
+  struct Case {
+    std::string text;
+    int size;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {std::string(40, 'a') + "\n", 41, TOK_EOL, std::string(40, 'a')},
+      {std::string(41, 'a') + "\n", 41, TOK_BAD, std::string(40, 'a')},
+      {"  inner  blanks  \n", 41, TOK_EOL, "  inner  blanks  "},
+      {"a,b;c\n", 41, TOK_EOL, "a,b;c"},
+      {"\n", 41, TOK_EMPTY, ""},
+      {"x\n", 1, TOK_BAD, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text);
+    std::string out = "old";
+    EXPECT_EQ(read_rest_of_line(s.c, &out, k.size), k.status);
+    EXPECT_EQ(out, k.out);
+    EXPECT_EQ(s.c.input_status, k.status == TOK_EMPTY ? 0 : k.status);
+  }
+}
+
+TEST(ReadRestOfLine, StartsAfterTheWordAndWaitsForANewLineOnceItEnded) {
+  ScriptConsole s("t ,  My Amp \nnext\n" + std::string(90, 'z') + "\nafter\n");
+  std::string out;
+  ASSERT_EQ(next_token(s.c, KW_COMMANDS), 13);  // Title; the blanks and one comma are skipped
+  EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);
+  EXPECT_EQ(out, "  My Amp ");  // blanks after the comma belong to the text
+  EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);
+  EXPECT_EQ(out, "next");
+  EXPECT_EQ(read_rest_of_line(s.c, &out, 80), TOK_BAD);
+  EXPECT_EQ(out.size(), 79u);
+  EXPECT_EQ(read_rest_of_line(s.c, &out, 80), TOK_EOL);  // the long line's rest was dropped
+  EXPECT_EQ(out, "after");
+}
+
+TEST(ReadWord, WordsEmptyFieldsAndLineEnds) {
+  struct Case {
+    const char* text;
+    int size;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"R1 rest\n", 11, TOK_WORD, "R1"},
+      {"  Q-2.x,rest\n", 11, TOK_WORD, "Q-2.x"},
+      {"0123456789\n", 11, TOK_WORD, "0123456789"},
+      {"0123456789A\n", 11, TOK_BAD, "0123456789"},
+      {",rest\n", 11, TOK_EMPTY, ""},
+      {"\n", 11, TOK_EOL, ""},
+      {"   \n", 11, TOK_EOL, ""},  // blanks alone are no word
+      {"   ,x\n", 11, TOK_EMPTY, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    ScriptConsole s(k.text);
+    std::string out = "old";
+    EXPECT_EQ(read_word(s.c, &out, k.size), k.status);
+    EXPECT_EQ(out, k.out);
+  }
+}
+
+TEST(ReadWord, SkipsBlanksAndOneCommaAfterTheWord) {
+  ScriptConsole s("L1 , 5\n");
+  std::string out;
+  EXPECT_EQ(read_word(s.c, &out, 11), TOK_WORD);
+  EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_INT);
+}
+
+TEST(ReadWord, AfterABadLineReadsTheNextLineWhole) {
+  // The dropped line is done with: the word's own line is not dropped after it.
+  ScriptConsole s("zz bad\nname rest\n");
+  std::string out;
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), TOK_BAD);
+  EXPECT_EQ(read_word(s.c, &out, 11), TOK_WORD);
+  EXPECT_EQ(out, "name");
+  EXPECT_EQ(next_token(s.c, TEST_WORDS), 3);
+}

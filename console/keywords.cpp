@@ -1,0 +1,51 @@
+// Keyword tables and the abbreviation rule.
+#include "console/keywords.h"
+
+#include "console/console.h"
+
+// ORDER COMMANDS: the positions are the command numbers of the handler table.
+const char* const KW_COMMANDS[] = {
+    "NEW",  "CLear", "List",  "Append", "Insert", "Change", "DELete", "Print",  "QUIT", "RS", "RL",
+    "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot", ""};
+const char* const KW_LIST_KINDS[] = {"Elem", "Freq", ""};
+// ORDER ELEMENT_TYPES: the positions are the ElementType codes of circuit/circuit.h.
+const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",  "Ind",  "Gm",    "Line",  "Ostub",
+                                        "Sstub", "XFrmr", "XTal", "Mxtal", "Trans", ""};
+const char* const KW_SWEEP_TYPES[] = {"LIn", "LOg", "Single", ""};
+const char* const KW_INPUT_RESPONSES[] = {"Z", "REturn", "RHo", "Vswr", "Mmloss", ""};
+const char* const KW_GAIN_RESPONSES[] = {"Gp", "V", "Z", "I", "Y", ""};
+const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem", "Freq", "Off", ""};
+const char* const KW_INFINITY[] = {"Inf", ""};
+const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
+const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", ""};
+const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", ""};
+const char* const KW_EMPTY[] = {""};
+
+// Only a..z are folded; every other character stands for itself.
+static char fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+
+// The word matches when it ends where the keyword ends or goes on in lowercase.
+static bool matches(const char* keyword, const char* word) {
+  int i = 0;
+  while (word[i] != '\0' && fold(word[i]) == fold(keyword[i])) ++i;
+  if (word[i] != '\0') return false;
+  return keyword[i] == '\0' || (keyword[i] >= 'a' && keyword[i] <= 'z');
+}
+
+// TOK_BAD when no keyword matches (always for the empty table or an empty word).
+int keyword_match(KeywordTable table, const char* word) {
+  if (table == nullptr || word == nullptr) return TOK_BAD;
+  for (int i = 0; table[i][0] != '\0'; ++i) {
+    if (matches(table[i], word)) return i + 1;
+  }
+  return TOK_BAD;
+}
+
+// nullptr for a value below 1 or beyond the last keyword.
+const char* keyword_at(KeywordTable table, int value) {
+  if (table == nullptr || value < 1) return nullptr;
+  for (int i = 0; table[i][0] != '\0'; ++i) {
+    if (i + 1 == value) return table[i];
+  }
+  return nullptr;
+}

@@ -1,0 +1,187 @@
+#include "console/keywords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+struct MatchCase {
+  const char* table_name;
+  KeywordTable table;
+  const char* word;
+  int expected;
+};
+
+TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
+  const MatchCase cases[] = {
+      // commands: the capitals are the minimum, the first match wins
+      {"commands", KW_COMMANDS, "NEW", 1},
+      {"commands", KW_COMMANDS, "ne", TOK_BAD},
+      {"commands", KW_COMMANDS, "cl", 2},
+      {"commands", KW_COMMANDS, "c", 6},
+      {"commands", KW_COMMANDS, "list", 3},
+      {"commands", KW_COMMANDS, "LIST", 3},
+      {"commands", KW_COMMANDS, "Li", 3},
+      {"commands", KW_COMMANDS, "L", 3},
+      {"commands", KW_COMMANDS, "Listing", TOK_BAD},
+      {"commands", KW_COMMANDS, "a", 4},
+      {"commands", KW_COMMANDS, "an", 15},
+      {"commands", KW_COMMANDS, "anal", 15},
+      {"commands", KW_COMMANDS, "i", 5},
+      {"commands", KW_COMMANDS, "in", 5},
+      {"commands", KW_COMMANDS, "inp", 16},
+      {"commands", KW_COMMANDS, "input", 16},
+      {"commands", KW_COMMANDS, "del", 7},
+      {"commands", KW_COMMANDS, "de", TOK_BAD},
+      {"commands", KW_COMMANDS, "p", 8},
+      {"commands", KW_COMMANDS, "pl", 21},
+      {"commands", KW_COMMANDS, "plot", 21},
+      {"commands", KW_COMMANDS, "quit", 9},
+      {"commands", KW_COMMANDS, "QUI", TOK_BAD},
+      {"commands", KW_COMMANDS, "rs", 10},
+      {"commands", KW_COMMANDS, "rl", 11},
+      {"commands", KW_COMMANDS, "r", TOK_BAD},
+      {"commands", KW_COMMANDS, "sa", 12},
+      {"commands", KW_COMMANDS, "s", TOK_BAD},
+      {"commands", KW_COMMANDS, "t", 13},
+      {"commands", KW_COMMANDS, "dir", 14},
+      {"commands", KW_COMMANDS, "DI", TOK_BAD},
+      {"commands", KW_COMMANDS, "directory", 14},
+      {"commands", KW_COMMANDS, "directoryx", TOK_BAD},
+      {"commands", KW_COMMANDS, "g", 17},
+      {"commands", KW_COMMANDS, "so", 18},
+      {"commands", KW_COMMANDS, "lo", 19},
+      {"commands", KW_COMMANDS, "get", 20},
+      {"commands", KW_COMMANDS, "ge", TOK_BAD},
+      {"commands", KW_COMMANDS, "", TOK_BAD},
+      // only a..z fold: a non-letter never equals a letter
+      {"commands", KW_COMMANDS, "L1", TOK_BAD},
+      {"commands", KW_COMMANDS, "P{", TOK_BAD},
+      // list kinds
+      {"list kinds", KW_LIST_KINDS, "e", 1},
+      {"list kinds", KW_LIST_KINDS, "freq", 2},
+      {"list kinds", KW_LIST_KINDS, "frequency", TOK_BAD},
+      // element types
+      {"element types", KW_ELEMENT_TYPES, "r", 1},
+      {"element types", KW_ELEMENT_TYPES, "c", 2},
+      {"element types", KW_ELEMENT_TYPES, "i", 3},
+      {"element types", KW_ELEMENT_TYPES, "g", 4},
+      {"element types", KW_ELEMENT_TYPES, "l", 5},
+      {"element types", KW_ELEMENT_TYPES, "o", 6},
+      {"element types", KW_ELEMENT_TYPES, "s", 7},
+      {"element types", KW_ELEMENT_TYPES, "XF", 8},
+      {"element types", KW_ELEMENT_TYPES, "xfrmr", 8},
+      {"element types", KW_ELEMENT_TYPES, "X", TOK_BAD},
+      {"element types", KW_ELEMENT_TYPES, "xt", 9},
+      {"element types", KW_ELEMENT_TYPES, "m", 10},
+      {"element types", KW_ELEMENT_TYPES, "t", 11},
+      // sweep types
+      {"sweep types", KW_SWEEP_TYPES, "li", 1},
+      {"sweep types", KW_SWEEP_TYPES, "lo", 2},
+      {"sweep types", KW_SWEEP_TYPES, "l", TOK_BAD},
+      {"sweep types", KW_SWEEP_TYPES, "s", 3},
+      // input responses
+      {"input responses", KW_INPUT_RESPONSES, "Z", 1},
+      {"input responses", KW_INPUT_RESPONSES, "R", TOK_BAD},
+      {"input responses", KW_INPUT_RESPONSES, "re", 2},
+      {"input responses", KW_INPUT_RESPONSES, "rh", 3},
+      {"input responses", KW_INPUT_RESPONSES, "v", 4},
+      {"input responses", KW_INPUT_RESPONSES, "m", 5},
+      // gain responses
+      {"gain responses", KW_GAIN_RESPONSES, "g", 1},
+      {"gain responses", KW_GAIN_RESPONSES, "v", 2},
+      {"gain responses", KW_GAIN_RESPONSES, "Z", 3},
+      {"gain responses", KW_GAIN_RESPONSES, "i", 4},
+      {"gain responses", KW_GAIN_RESPONSES, "y", 5},
+      {"gain responses", KW_GAIN_RESPONSES, "yy", TOK_BAD},
+      // output options
+      {"output options", KW_OUTPUT_OPTIONS, "c", 1},
+      {"output options", KW_OUTPUT_OPTIONS, "R", 2},
+      {"output options", KW_OUTPUT_OPTIONS, "e", 3},
+      {"output options", KW_OUTPUT_OPTIONS, "f", 4},
+      {"output options", KW_OUTPUT_OPTIONS, "off", 5},
+      // infinity, plot responses, plot quantities
+      {"infinity", KW_INFINITY, "i", 1},
+      {"infinity", KW_INFINITY, "INF", 1},
+      {"infinity", KW_INFINITY, "infinity", TOK_BAD},
+      {"plot responses", KW_PLOT_RESPONSES, "i", 1},
+      {"plot responses", KW_PLOT_RESPONSES, "g", 2},
+      {"plot responses", KW_PLOT_RESPONSES, "o", 3},
+      {"plot parts", KW_PLOT_PARTS, "m", 1},
+      {"plot parts", KW_PLOT_PARTS, "a", 2},
+      {"plot parts", KW_PLOT_PARTS, "r", 3},
+      {"plot parts", KW_PLOT_PARTS, "i", 4},
+      {"plot parts", KW_PLOT_PARTS, "d", 5},
+      {"plot parts 88", KW_PLOT_PARTS_88, "imag", 4},
+      {"plot parts 88", KW_PLOT_PARTS_88, "d", TOK_BAD},
+      {"plot parts 88", KW_PLOT_PARTS_88, "delay", TOK_BAD},
+      // the empty table takes nothing
+      {"empty", KW_EMPTY, "a", TOK_BAD},
+      {"empty", KW_EMPTY, "QUIT", TOK_BAD},
+  };
+  for (const MatchCase& k : cases) {
+    SCOPED_TRACE(std::string(k.table_name) + ": \"" + k.word + "\"");
+    EXPECT_EQ(keyword_match(k.table, k.word), k.expected);
+  }
+}
+
+TEST(KeywordMatch, EveryKeywordMatchesItselfInAnyCase) {
+  const KeywordTable tables[] = {KW_COMMANDS,       KW_LIST_KINDS,      KW_ELEMENT_TYPES,
+                                 KW_SWEEP_TYPES,    KW_INPUT_RESPONSES, KW_GAIN_RESPONSES,
+                                 KW_OUTPUT_OPTIONS, KW_INFINITY,        KW_PLOT_RESPONSES,
+                                 KW_PLOT_PARTS,     KW_PLOT_PARTS_88};
+  for (KeywordTable table : tables) {
+    for (int i = 0; table[i][0] != '\0'; ++i) {
+      SCOPED_TRACE(table[i]);
+      std::string lower = table[i];
+      std::string upper = table[i];
+      for (char& ch : lower) ch = static_cast<char>(ch | 0x20);
+      for (char& ch : upper) ch = static_cast<char>(ch & ~0x20);
+      EXPECT_EQ(keyword_match(table, lower.c_str()), i + 1);
+      EXPECT_EQ(keyword_match(table, upper.c_str()), i + 1);
+    }
+  }
+}
+
+TEST(KeywordTables, HoldTheirKeywordsInOrder) {
+  struct Case {
+    const char* name;
+    KeywordTable table;
+    std::vector<std::string> keywords;
+  };
+  const Case cases[] = {
+      {"commands", KW_COMMANDS,
+       {"NEW", "CLear", "List", "Append", "Insert", "Change", "DELete", "Print", "QUIT", "RS", "RL",
+        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot"}},
+      {"list kinds", KW_LIST_KINDS, {"Elem", "Freq"}},
+      {"element types", KW_ELEMENT_TYPES,
+       {"Res", "Cap", "Ind", "Gm", "Line", "Ostub", "Sstub", "XFrmr", "XTal", "Mxtal", "Trans"}},
+      {"sweep types", KW_SWEEP_TYPES, {"LIn", "LOg", "Single"}},
+      {"input responses", KW_INPUT_RESPONSES, {"Z", "REturn", "RHo", "Vswr", "Mmloss"}},
+      {"gain responses", KW_GAIN_RESPONSES, {"Gp", "V", "Z", "I", "Y"}},
+      {"output options", KW_OUTPUT_OPTIONS, {"Ckt", "Resp", "Elem", "Freq", "Off"}},
+      {"infinity", KW_INFINITY, {"Inf"}},
+      {"plot responses", KW_PLOT_RESPONSES, {"Input", "Gain", "Output"}},
+      {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
+      {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
+      {"empty", KW_EMPTY, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const int n = static_cast<int>(k.keywords.size());
+    for (int v = 1; v <= n; ++v) {
+      ASSERT_NE(keyword_at(k.table, v), nullptr);
+      EXPECT_EQ(keyword_at(k.table, v), k.keywords[static_cast<size_t>(v - 1)]);
+    }
+    EXPECT_EQ(keyword_at(k.table, n + 1), nullptr);
+    EXPECT_EQ(keyword_at(k.table, 0), nullptr);
+    EXPECT_EQ(keyword_at(k.table, -1), nullptr);
+  }
+}
+
+TEST(KeywordMatch, EditionsCarryTheirOwnPlotParts) {
+  EXPECT_EQ(keyword_match(EDITION_FERROLAN.plot_parts, "delay"), 5);
+  EXPECT_EQ(keyword_match(EDITION_FERROLAN88.plot_parts, "delay"), TOK_BAD);
+}
