@@ -1,0 +1,25 @@
+// File names and the directory listing: typed DOS names checked, capitalised and completed with a
+// default extension; patterns with the wildcards "*" and "?" listed five names to a line.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+// 1 when the character ch occurs in text, else 0; the terminating zero never counts.
+int char_in(const char* text, int ch);
+
+// Checks a typed name by the DOS rules (drive A: to D:, a backslash directory that must exist,
+// a base name of 1 to 8 and an extension of up to 3 characters, no wildcards), converts it to
+// capitals and completes it with default_extension ("CKT", "AC"; "" for none) when it has no
+// point. default_drive is a letter or ' ' for none. Returns 1 and replaces *name by the completed
+// name, or 0 (name untouched) on any rejection.
+int check_file_name(Console& c, char default_drive, const std::string& default_directory,
+                    const char* default_extension, std::string* name);
+
+// Lists the ordinary files that match a pattern (the same rules, wildcards allowed, an empty
+// pattern meaning "*" with default_extension), sorted by name, five to a screen line: base name
+// in 8 columns, the point, the extension in 3. Returns 1 when listed (no match: a line end only),
+// 0 when the pattern is rejected; then nothing is written.
+int list_directory(Console& c, char default_drive, const std::string& default_directory,
+                   const char* default_extension, const std::string& pattern);
