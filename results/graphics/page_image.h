@@ -1,0 +1,27 @@
+// Page images: the planes as an RGB picture, one image pixel per device pixel with the top row
+// first, written to and read from PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/graphics/graphics.h"
+
+struct PageImage {
+  int width = 0;                  ///< 640
+  int height = 0;                 ///< 448 or 225: the open mode's highest y + 1
+  std::vector<std::uint8_t> rgb;  ///< width * height * 3 bytes, rows from the top
+};
+
+// Colour code c as red = bit 1, green = bit 2, blue = bit 0, each 0 or 255.
+void colour_rgb(int colour, std::uint8_t out[3]);
+// The picture of the planes in the device's current mode: device pixel (x, y) is column x of
+// row highest_y - y.
+PageImage page_image(const GraphicsState& g);
+// Writes the image as an 8-bit RGB PNG beside the target and renames it into place, so a
+// failure leaves any old file as it was. False (with *error set) when it cannot be written.
+bool write_png(const PageImage& image, const std::string& path, std::string* error);
+// Reads an image written by write_png (any PNG, converted to 8-bit RGB); false when the file
+// cannot be read as a PNG.
+bool read_png(const std::string& path, PageImage* image, std::string* error);
