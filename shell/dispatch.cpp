@@ -3,25 +3,25 @@
 
 // ORDER COMMANDS: position k - 1 holds the handler of command k of KW_COMMANDS.
 const CommandHandler COMMAND_HANDLERS[21] = {
-    nullptr,   // 1 NEW
-    nullptr,   // 2 CLear
-    nullptr,   // 3 List
-    nullptr,   // 4 Append
-    nullptr,   // 5 Insert
-    nullptr,   // 6 Change
-    nullptr,   // 7 DELete
+    cmd_new,   // 1 NEW
+    cmd_clear, // 2 CLear
+    cmd_list,  // 3 List
+    cmd_append,  // 4 Append
+    cmd_insert,  // 5 Insert
+    cmd_change,  // 6 Change
+    cmd_delete,  // 7 DELete
     nullptr,   // 8 Print
     cmd_quit,  // 9 QUIT
-    nullptr,   // 10 RS
-    nullptr,   // 11 RL
+    cmd_rs,    // 10 RS
+    cmd_rl,    // 11 RL
     nullptr,   // 12 SAve
-    nullptr,   // 13 Title
+    cmd_title, // 13 Title
     nullptr,   // 14 DIRectory
     nullptr,   // 15 ANal
-    nullptr,   // 16 INPut
-    nullptr,   // 17 Gain
-    nullptr,   // 18 SOurce
-    nullptr,   // 19 LOad
+    cmd_input, // 16 INPut
+    cmd_gain,  // 17 Gain
+    cmd_source,  // 18 SOurce
+    cmd_load,  // 19 LOad
     nullptr,   // 20 GET
     nullptr,   // 21 Plot
 };

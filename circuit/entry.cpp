@@ -1,0 +1,280 @@
+// Element and frequency entry dialogs.
+#include "circuit/entry.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "console/input.h"
+#include "console/lists.h"
+#include "console/services.h"
+#include "console/terminal.h"
+
+namespace {
+
+// How one reading of the typed line ended.
+enum class Attempt {
+  DONE,   ///< every field was accepted: link the record
+  RETRY,  ///< a field was refused and reported: ask for the same line again
+  EMPTY,  ///< an empty line: end the dialog without a record
+};
+
+// A value slot read with read_real; both limits are included.
+struct ValueField {
+  double low;
+  double high;
+  const char* message;
+};
+
+// What follows the fixed value slots of a type.
+enum class Tail {
+  END,         ///< the end of the line
+  Q,           ///< the optional Q and the frequency at which it holds
+  RESISTANCE,  ///< an optional series resistance, 0 when left out
+};
+
+struct ValueSpec {
+  int count;              ///< fixed slots read from slot 0
+  ValueField fields[4];
+  Tail tail;
+  ValueField resistance;  ///< the optional resistance of Tail::RESISTANCE, in slot count
+};
+
+constexpr ValueField MOTIONAL_C = {1e-18, 1e-9, "Illegal Motional Capacitance"};
+constexpr ValueField MOTIONAL_L = {LIMIT_1E_6, 1e5, "Illegal Motional Inductance"};
+constexpr ValueField MOUNTING_C = {LIMIT_1E_13, 1e-9, "Illegal Mounting Capacitance"};
+constexpr ValueField INDUCTOR = {LIMIT_1E_11, 1000, "Illegal Inductor Value"};
+constexpr ValueField LINE_Z = {1, 200, "Illegal Impedance"};
+constexpr ValueField LINE_LENGTH = {0, 10, "Illegal Line Length"};
+constexpr ValueField LINE_FREQ = {1, 1e10, "Illegal Referance Frequency"};
+constexpr ValueField NO_FIELD = {0, 0, ""};
+constexpr ValueField Q_VALUE = {1, 1e5, "Illegal Q Value"};
+constexpr ValueField Q_FREQ = {1, 1e10, "Illegal Frequency"};
+
+// ORDER ELEMENT_TYPES: one row per type code, Res (1) to Trans (11).
+constexpr ValueSpec VALUE_SPECS[11] = {
+    {1, {{0.01, 1e7, "Illegal Resistor Value"}}, Tail::END, NO_FIELD},
+    {1, {{LIMIT_1E_14, 1, "Illegal Capacitor Value"}}, Tail::Q, NO_FIELD},
+    {1, {INDUCTOR}, Tail::Q, NO_FIELD},
+    {1, {{LIMIT_1E_6, 100, "Illegal Transconductance Value"}}, Tail::END, NO_FIELD},
+    {3, {LINE_Z, LINE_LENGTH, LINE_FREQ}, Tail::END, NO_FIELD},
+    {3, {LINE_Z, LINE_LENGTH, LINE_FREQ}, Tail::END, NO_FIELD},
+    {3, {LINE_Z, LINE_LENGTH, LINE_FREQ}, Tail::END, NO_FIELD},
+    {3, {INDUCTOR, INDUCTOR, {0, LIMIT_0_999, "Illegal Coupling Factor"}}, Tail::END, NO_FIELD},
+    {3, {MOTIONAL_C, MOTIONAL_L, MOUNTING_C}, Tail::RESISTANCE,
+     {1, 9999.9, "Illegal Resistance Value"}},
+    {4, {MOTIONAL_C, MOTIONAL_L, {LIMIT_1E_13, 1e-9, "Illegal Coupling Capacitance"}, MOUNTING_C},
+     Tail::RESISTANCE, {1, 9999.9, "Illegal Resistance Value"}},
+    {4,
+     {{1, 1e6, "Illegal r_pi"},
+      {LIMIT_1E_6, 100, "Illegal Transconductance"},
+      {0, 1e-8, "Illegal C_pi"},
+      {0, 1e-9, "Illegal C_mu"}},
+     Tail::RESISTANCE,
+     {1, 1000, "Illegal Resistance Value"}},
+};
+
+}  // namespace
+
+static Attempt refuse(Console& c, const char* message) {
+  show_error(c, message);
+  return Attempt::RETRY;
+}
+
+static Attempt line_must_end(Console& c) {
+  return expect_end_of_line(c) ? Attempt::DONE : Attempt::RETRY;
+}
+
+// true when a number within [low, high] was stored in *out.
+static bool take_real(Console& c, double* out, double low, double high) {
+  c.last_status = read_real(c, out, low, high);
+  return c.last_status == TOK_REAL;
+}
+
+// true when a node 0..99 was stored in *out.
+static bool take_node(Console& c, int* out) {
+  c.last_status = read_int(c, out, 0, 99);
+  return c.last_status == TOK_INT;
+}
+
+// A name goes to the screen and into circuit files as it stands, so it may hold no control
+// character (a Ctrl-Z would end the file for the reader, an ESC would drive the terminal).
+static bool printable_name(const std::string& name) {
+  for (unsigned char ch : name) {
+    if (ch < 32 || ch == 127 || ch == 255) return false;
+  }
+  return true;
+}
+
+static Attempt read_values(Console& c, Element& e) {
+  const ValueSpec& spec = VALUE_SPECS[e.type - 1];
+  for (int slot = 0; slot < spec.count; ++slot) {
+    const ValueField& f = spec.fields[slot];
+    if (!take_real(c, &e.values[slot], f.low, f.high)) return refuse(c, f.message);
+  }
+  switch (spec.tail) {
+    case Tail::END:
+      return line_must_end(c);
+    case Tail::Q:
+      c.last_status = read_real(c, &e.values[1], Q_VALUE.low, Q_VALUE.high);
+      if (c.last_status == TOK_EOL) {
+        e.values[1] = NOT_GIVEN;
+        return Attempt::DONE;
+      }
+      if (c.last_status != TOK_REAL) return refuse(c, Q_VALUE.message);
+      c.last_status = read_real(c, &e.values[2], Q_FREQ.low, Q_FREQ.high);
+      if (c.last_status == TOK_EOL) {
+        e.values[2] = NOT_GIVEN;
+        return Attempt::DONE;
+      }
+      if (c.last_status != TOK_REAL) return refuse(c, Q_FREQ.message);
+      return line_must_end(c);
+    case Tail::RESISTANCE: {
+      double* slot = &e.values[spec.count];
+      c.last_status = read_real(c, slot, spec.resistance.low, spec.resistance.high);
+      if (c.last_status == TOK_EOL) {
+        *slot = 0;
+        return Attempt::DONE;
+      }
+      if (c.last_status != TOK_REAL) return refuse(c, spec.resistance.message);
+      return line_must_end(c);
+    }
+  }
+  return Attempt::RETRY;
+}
+
+// Type, name, nodes and values of one typed element line, in that order; the first field
+// that fails is reported.
+static Attempt read_element_fields(Console& c, Element& e) {
+  c.last_status = next_token(c, KW_ELEMENT_TYPES);
+  if (c.last_status == TOK_EOL) return Attempt::EMPTY;
+  if (c.last_status < EL_RES || c.last_status > EL_TRANS) return refuse(c, "Illegal Element");
+  e.type = c.last_status;
+
+  c.last_status = read_word(c, &e.name, 11);
+  if (c.last_status != TOK_WORD && c.last_status != TOK_EMPTY) return refuse(c, "Illegal Name");
+  if (!printable_name(e.name)) return refuse(c, "Illegal Name");
+
+  if (!take_node(c, &e.nodes[0]) || !take_node(c, &e.nodes[1])) return refuse(c, "Illegal Node");
+  if (e.nodes[0] == e.nodes[1]) return refuse(c, "Nodes must Differ");
+  if (e.type == EL_GM || e.type == EL_XFRMR) {
+    if (!take_node(c, &e.nodes[2]) || !take_node(c, &e.nodes[3])) {
+      return refuse(c, "Illegal Node");
+    }
+    if (e.nodes[2] == e.nodes[3]) return refuse(c, "Nodes must Differ");
+  } else if (e.type == EL_TRANS) {
+    if (!take_node(c, &e.nodes[2])) return refuse(c, "Illegal Node");
+  }
+  return read_values(c, e);
+}
+
+// Kind, start, and for LIn and LOg the stop and the step or the number of steps.
+static Attempt read_sweep_fields(Console& c, FreqSweep& f) {
+  c.last_status = next_token(c, KW_SWEEP_TYPES);
+  if (c.last_status == TOK_EOL) return Attempt::EMPTY;
+  if (c.last_status < SWEEP_LIN || c.last_status > SWEEP_SINGLE) {
+    return refuse(c, "Illegal Sweep");
+  }
+  f.kind = c.last_status;
+  if (!take_real(c, &f.start, 1, 1e10)) return refuse(c, "Illegal Start Frequency");
+  if (f.kind == SWEEP_SINGLE) return line_must_end(c);
+  if (!take_real(c, &f.stop, f.start, 2e10)) return refuse(c, "Illegal Stop Frequency");
+  if (f.kind == SWEEP_LIN) {
+    double span = f.stop - f.start;
+    if (!take_real(c, &f.step, span / 200, span)) return refuse(c, "Illegal Step Size");
+  } else {
+    c.last_status = read_int(c, &f.stepCount, 2, 200);
+    if (c.last_status != TOK_INT) return refuse(c, "Illegal Number of Steps");
+  }
+  return line_must_end(c);
+}
+
+// Forgets what was typed of the line that a Ctrl-Break abandoned: the next read starts on a
+// fresh line, or drops the rest of the broken one first.
+static void drop_abandoned_line(Console& c) {
+  if (c.lookahead == '\n' || c.lookahead == -2) {
+    c.lookahead = -2;
+    c.input_status = 0;
+  } else {
+    c.input_status = TOK_BAD;
+  }
+  c.token_text.clear();
+  c.last_status = TOK_EOL;
+}
+
+// Makes room for one more entry before the dialog starts, so that linking cannot fail later.
+template <typename Record>
+static bool make_room(std::vector<Record>& list) {
+  if (list.size() < list.capacity()) return true;
+  try {
+    list.reserve(list.size() < 8 ? 16 : list.size() * 2);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The dialog shared by both lists: prompt on the remembered line, read, retry on a refused
+// field, link on success. Ctrl-Break while it waits comes back here as BreakToEntry.
+template <typename Record, typename ReadFields>
+static int run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields read_fields) {
+  if (n < 1 || n > static_cast<int>(list.size()) + 1) return 0;
+  if (!make_room(list)) {
+    show_error(c, "Out of Memory");
+    return 0;
+  }
+  Record record{};
+  save_cursor(c);  // the start of the entry line: every retry rewrites it
+  poll_abort(c);   // an earlier Ctrl-Break does not end this dialog
+  set_break_phase(c, BreakPhase::ENTRY);
+
+  Attempt attempt = Attempt::EMPTY;
+  try {
+    do {
+      restore_cursor(c);
+      erase_line(c);
+      char prompt[32];
+      std::snprintf(prompt, sizeof prompt, "%5d %2s", n, "");
+      console_write(c, prompt);
+      cursor_on(c);
+      attempt = read_fields(c, record);
+    } while (attempt == Attempt::RETRY);
+  } catch (const BreakToEntry&) {
+    drop_abandoned_line(c);
+    request_abort(c);
+    attempt = Attempt::EMPTY;
+  }
+
+  if (attempt == Attempt::DONE) {
+    cursor_off(c);
+    clear_message_area(c);
+    restore_cursor(c);
+    list_insert(list, n, std::move(record));
+    set_break_phase(c, BreakPhase::COMMAND);
+    return 1;
+  }
+  cursor_off(c);
+  save_cursor(c);
+  clear_message_area(c);
+  restore_cursor(c);
+  set_break_phase(c, BreakPhase::COMMAND);
+  return 0;
+}
+
+int enter_element(Console& c, Circuit& circuit, int n) {
+  return run_dialog(c, circuit.elements, n, [](Console& con, Element& e) {
+    e.nodes[2] = 0;
+    e.nodes[3] = 0;
+    return read_element_fields(con, e);
+  });
+}
+
+int enter_sweep(Console& c, Circuit& circuit, int n) {
+  int linked = run_dialog(c, circuit.sweeps, n, read_sweep_fields);
+  if (linked) {
+    FreqSweep& f = circuit.sweeps[static_cast<size_t>(n - 1)];
+    f.plotLow = NOT_GIVEN;
+    f.plotHigh = NOT_GIVEN;
+  }
+  return linked;
+}

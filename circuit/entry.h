@@ -1,0 +1,22 @@
+// Element and frequency entry: the one-line dialogs that read an element or a frequency line
+// at the console, check every field against its type's limits and link the record as line n.
+#pragma once
+
+#include "circuit/circuit.h"
+#include "console/console.h"
+
+// Limits that are the next double above their decimal value (the multiplier letter u yields the
+// same double as LIMIT_1E_6, so 1u meets that limit exactly).
+inline constexpr double LIMIT_1E_6 = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+inline constexpr double LIMIT_1E_11 = std::bit_cast<double>(0x3DA5FD7FE1796496ULL);
+inline constexpr double LIMIT_1E_13 = std::bit_cast<double>(0x3D3C25C268497683ULL);
+inline constexpr double LIMIT_1E_14 = std::bit_cast<double>(0x3D06849B86A12B9CULL);
+inline constexpr double LIMIT_0_999 = std::bit_cast<double>(0x3FEFF7CED916872CULL);
+
+// Reads one element line for line n (1..count + 1) and links it there, the old line n and those
+// behind it moving down. 1 when an element was linked; 0 for an empty line, a Ctrl-Break (which
+// also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
+int enter_element(Console& c, Circuit& circuit, int n);
+// The same for a frequency line (LIn start stop step, LOg start stop steps, Single frequency);
+// the new entry has no plot limits. 0 as for enter_element.
+int enter_sweep(Console& c, Circuit& circuit, int n);
