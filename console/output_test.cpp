@@ -1,0 +1,233 @@
+#include "console/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+
+// A console whose screen bytes, clock and settings the test holds.
+struct OutputConsole {
+  Console c;
+  std::string screen;
+  std::map<std::string, std::string> env;
+  std::time_t now = 1699963200;  // 11/14/2023 12:00 UTC: the same day in every zone near UTC
+
+  OutputConsole() {
+    c.host.write = [this](std::string_view b) { screen.append(b); };
+    c.host.read_char = [] { return HOST_EOF; };
+    c.host.take_break = [] { return false; };
+    c.host.now = [this] { return now; };
+    c.host.getenv = [this](const char* name) -> const char* {
+      auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    };
+  }
+  OutputConsole(const OutputConsole&) = delete;
+  OutputConsole& operator=(const OutputConsole&) = delete;
+};
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FormatFixed, DecimalsAfterTheAlwaysWrittenPoint) {
+  struct Case {
+    int decimals;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, 50, " 50.00"},
+      {2, 0.05, " 0.05"},
+      {3, -1.5, "-1.500"},
+      {2, 9.999, " 10.00"},
+      {5, 0, " 0.00000"},
+      {0, 50, " 50."},
+      {0, 0.4, " 0."},
+      {3, 1234567.8916, " 1234567.892"},
+      {2, -0.001, "-0.00"},  // negative, rounded to zero
+      {2, -0.0, " 0.00"},    // a zero is not negative
+      {2, 5e-324, " 0.00"},  // the smallest denormal
+      {-4, 2.6, " 3."},      // no decimals below zero
+      {2, INF, " INF"},
+      {2, -INF, "-INF"},
+      {2, NAN_VALUE, " NAN"},
+      {2, -NAN_VALUE, " NAN"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(format_fixed(k.decimals, k.value), k.text);
+  }
+}
+
+TEST(FormatFixed, TakesTheLargestDoublesWhole) {
+  const std::string big = format_fixed(2, 1e300);
+  EXPECT_EQ(big.size(), 1u + 301u + 3u);
+  EXPECT_EQ(big.substr(0, 3), " 10");
+  EXPECT_TRUE(big.ends_with(".00"));
+  const std::string max = format_fixed(4, -std::numeric_limits<double>::max());
+  EXPECT_EQ(max.size(), 1u + 309u + 5u);
+  EXPECT_EQ(max.substr(0, 5), "-1797");
+  // A long run of decimals is still exact and bounded.
+  EXPECT_EQ(format_fixed(5000, 1.0).size(), 1u + 1u + 1u + 1100u);
+}
+
+TEST(FormatSi, MantissaAndLetter) {
+  struct Case {
+    int decimals;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {5, 24e3, " 24.00000k"},
+      {5, 0.5, " 500.00000m"},
+      {5, 2.5, " 2.50000 "},
+      {5, -4.7e-9, "-4.70000n"},
+      {5, 0, " 0.00000 "},
+      {3, 1.431818e7, " 14.318M"},
+      {3, 3e-18, " 3.000a"},
+      {3, 3e-15, " 3.000f"},
+      {3, 3e-12, " 3.000p"},
+      {3, 3e-9, " 3.000n"},
+      {3, 3e-6, " 3.000u"},
+      {3, 3e-3, " 3.000m"},
+      {3, 3, " 3.000 "},
+      {3, 3e3, " 3.000k"},
+      {3, 3e6, " 3.000M"},
+      {3, 3e9, " 3.000G"},
+      {3, 3e12, " 3.000T"},
+      // the rounding rule at 1000: a mantissa that would round up to 1000 takes the next letter
+      {3, 999.9999, " 1.000k"},
+      {3, 999.99951, " 1.000k"},
+      {3, 999.99949, " 999.999 "},
+      {0, 999.4, " 999. "},
+      {0, 999.6, " 1.k"},
+      {5, -0.000999999996, "-1.00000m"},
+      {5, 1.0, " 1.00000 "},
+      {5, 0.999999996, " 1.00000 "},
+      {5, 0.99999999, " 999.99999m"},
+      {5, 0.999994, " 999.99400m"},
+      // only below 1e-18 is the mantissa under 1, only from 1e15 up is it 1000 or more
+      {3, 1e-21, " 0.001a"},
+      {3, 5e15, " 5000.000T"},
+      {1, 999.9e12, " 999.9T"},
+      {1, 1e15, " 1000.0T"},
+      {3, 5e-324, " 0.000a"},
+      {3, INF, " INF "},
+      {3, -INF, "-INF "},
+      {3, NAN_VALUE, " NAN "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(format_si(k.decimals, k.value), k.text);
+  }
+}
+
+TEST(FormatSi, HugeValuesStayWhole) {
+  const std::string big = format_si(4, 1e300);
+  EXPECT_EQ(big.back(), 'T');
+  EXPECT_EQ(big.size(), 1u + 289u + 5u + 1u);
+}
+
+TEST(OutputFields, RightJustifiedAndCutAt133) {
+  OutputConsole o;
+  Console& c = o.c;
+  put_int(c, 3, 7);
+  EXPECT_EQ(c.out_line, "  7");
+  put_int(c, 2, 123);
+  EXPECT_EQ(c.out_line, "  7123");
+  put_int(c, 4, -12);
+  EXPECT_EQ(c.out_line, "  7123 -12");
+  c.out_line.clear();
+  put_text(c, 5, " INF ");
+  EXPECT_EQ(c.out_line, " INF ");
+  put_keyword(c, 6, KW_ELEMENT_TYPES, 8);
+  EXPECT_EQ(c.out_line, " INF  XFRMR");
+  put_keyword(c, 3, KW_ELEMENT_TYPES, 12);  // no such keyword: an empty field
+  EXPECT_EQ(c.out_line, " INF  XFRMR   ");
+  c.out_line.clear();
+  put_si(c, 11, 4, 47e3);
+  put_fixed(c, 8, 2, -12.5);
+  EXPECT_EQ(c.out_line, "   47.0000k  -12.50");
+
+  c.out_line = std::string(130, '.');
+  put_text(c, 6, "abcd");
+  EXPECT_EQ(c.out_line, std::string(130, '.') + "  a");
+  put_text(c, 1, "more");
+  EXPECT_EQ(c.out_line.size(), 133u);
+
+  c.out_line.clear();
+  put_fixed(c, 11, 2, 1e300);  // over 300 digits: the line keeps its first 133 characters
+  EXPECT_EQ(c.out_line, format_fixed(2, 1e300).substr(0, 133));
+}
+
+TEST(EmitLine, ScreenFileAndEcho) {
+  OutputConsole o;
+  Console& c = o.c;
+  c.out_line = "to the screen";
+  emit_line(c, SCREEN, true);  // echo to the screen itself writes it once
+  EXPECT_EQ(o.screen, "to the screen\r\n");
+  EXPECT_TRUE(c.out_line.empty());
+
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  c.out_line = "quiet";
+  emit_line(c, OutStream{f}, false);
+  c.out_line = "echoed";
+  emit_line(c, OutStream{f}, true);
+  EXPECT_EQ(o.screen, "to the screen\r\nechoed\r\n");
+  EXPECT_TRUE(c.out_line.empty());
+  std::rewind(f);
+  char buf[64] = {};
+  size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), "quiet\r\nechoed\r\n");
+}
+
+TEST(DateText, FromTheSettingOrTheClockFixedAtFirstUse) {
+  struct Case {
+    const char* epoch;  // nullptr: unset
+    const char* text;
+  };
+  const Case cases[] = {
+      {nullptr, "11/14/2023"},
+      {"0", "1/1/1970"},
+      {"1700000000", "11/14/2023"},
+      {"1709769600", "3/7/2024"},
+      {"-86400", "12/31/1969"},
+      {"253402300799", "12/31/9999"},
+      {"", "11/14/2023"},
+      {"soon", "11/14/2023"},
+      {"12x", "11/14/2023"},
+      {"99999999999999999999999", "11/14/2023"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.epoch ? k.epoch : "unset");
+    OutputConsole o;
+    if (k.epoch) o.env["SOURCE_DATE_EPOCH"] = k.epoch;
+    EXPECT_EQ(date_text(o.c), k.text);
+    o.env["SOURCE_DATE_EPOCH"] = "86400";
+    o.now = 0;
+    EXPECT_EQ(date_text(o.c), k.text);  // the same text for the rest of the run
+  }
+}
+
+TEST(RightJustify, BlanksInFrontUpToTheWidth) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"AB", 5, "   AB"}, {"ABCDE", 5, "ABCDE"}, {"ABCDEF", 5, "ABCDEF"},
+      {"", 3, "   "},     {"AB", 0, "AB"},       {"AB", -4, "AB"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    std::string s = k.text;
+    right_justify(&s, k.width);
+    EXPECT_EQ(s, k.out);
+  }
+}
