@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/services.h"
 #include "console/terminal.h"
 
 static const char SI_LETTERS[] = "afpnum kMGT";
@@ -48,8 +49,10 @@ void put_keyword(Console& c, int width, KeywordTable table, int value) {
   add_field(c, width, text);
 }
 
-// Write errors on a file are not detected.
+// Write errors on a file are not detected. A Ctrl-Break that arrived is taken before the line
+// goes out, so a listing ends with the line in progress shown on the screen.
 void emit_line(Console& c, OutStream stream, bool echo) {
+  check_break(c);
   if (stream.file != nullptr) {
     std::fwrite(c.out_line.data(), 1, c.out_line.size(), stream.file);
     std::fwrite("\r\n", 1, 2, stream.file);
