@@ -81,8 +81,7 @@ void list_lines(Console& c, const Circuit& circuit, OutStream stream, int list, 
     } else {
       put_sweep_line(c, n, circuit.sweeps[static_cast<size_t>(n - 1)]);
     }
-    check_break(c);  // a Ctrl-Break shows this line on the screen and ends the listing
-    emit_line(c, stream, echo);
+    emit_line(c, stream, echo);  // a Ctrl-Break shows this line on the screen and ends the listing
   }
   set_break_phase(c, previous);
 }
