@@ -358,3 +358,57 @@ TEST(SweepEntry, CtrlBreakAbandonsTheLine) {
   ASSERT_EQ(t.shell.circuit.sweeps.size(), 1u);
   EXPECT_EQ(t.shell.circuit.sweeps[0].kind, SWEEP_SINGLE);
 }
+
+TEST(ElementEntry, EndOfInputInTheDialogEndsTheProgramAsQuitDoes) {
+  for (const char* script : {"new elem\n", "new elem\nRES R1 1", "append freq\nLIN 1M",
+                             "new freq\nLOG 1k 1G 1\n"}) {
+    SCOPED_TRACE(script);
+    TestSession t;
+    EXPECT_EQ(t.run(script), 0);
+    EXPECT_FALSE(t.live.status_line);
+    EXPECT_TRUE(t.live.cursor_visible);
+  }
+}
+
+// Lines mixed from fields at and beyond every limit: whatever is accepted is a sound record.
+TEST(ElementEntry, WhateverIsAcceptedFromMixedFieldsIsASoundRecord) {
+  const char* types[] = {"RES", "CAP", "IND", "GM", "LINE", "OSTUB", "SSTUB", "XFRMR", "XTAL",
+                         "MXTAL", "TRANS", "X", ","};
+  const char* names[] = {"N", "ABCDEFGHIJ", "ABCDEFGHIJK", ",", "a\x01"};
+  const char* nodes[] = {"0", "1", "2", "99", "3", "100", "-1", "2.0"};
+  const char* values[] = {"1", "1e-18", "1u", "1e-6", "0.999", "1n", "50", "1p", "1e10",
+                          "2e10", "-1", "x", ",", "0.011p", "9999.9", "10k", "1/0", "0/0"};
+  unsigned seed = 12345;
+  auto pick = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::string script = "new elem\n";
+  for (int line = 0; line < 4000; ++line) {
+    script += types[pick(13)];
+    script += std::string(" ") + names[pick(5)];
+    for (unsigned k = 0, n = 2 + pick(3); k < n; ++k) script += std::string(" ") + nodes[pick(8)];
+    for (unsigned k = 0, n = 1 + pick(5); k < n; ++k) script += std::string(" ") + values[pick(18)];
+    script += "\n";
+  }
+  TestSession t;
+  t.run(script + "\n");
+  const auto& list = t.shell.circuit.elements;
+  EXPECT_GE(list.size(), 5u);  // some lines of the mix are accepted
+  for (const Element& e : list) {
+    SCOPED_TRACE(element_line(e));
+    EXPECT_GE(e.type, EL_RES);
+    EXPECT_LE(e.type, EL_TRANS);
+    EXPECT_LE(e.name.size(), 10u);
+    for (int node : e.nodes) {
+      EXPECT_GE(node, 0);
+      EXPECT_LE(node, 99);
+    }
+    EXPECT_NE(e.nodes[0], e.nodes[1]);
+    bool four = e.type == EL_GM || e.type == EL_XFRMR;
+    if (four) EXPECT_NE(e.nodes[2], e.nodes[3]);
+    if (!four && e.type != EL_TRANS) EXPECT_EQ(e.nodes[2], 0);
+    if (!four) EXPECT_EQ(e.nodes[3], 0);
+    for (double v : e.values) EXPECT_FALSE(v != v);  // never a NaN
+  }
+}
