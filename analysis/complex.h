@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 struct Complex {
   double re;
@@ -16,21 +17,34 @@ struct Polar {
 
 inline constexpr double DEG_PER_RAD_DIVISOR = 0.017453292519943295;  // pi / 180
 
+// Products, quotients and magnitudes carry the 64-bit significand of the x87 extended format
+// between their steps; each component is rounded to a double once, at the result. The
+// published figures of the engine are those of this arithmetic (a 50-ohm resistor between
+// 50-ohm ports is an input impedance of exactly 100), and the wide exponent keeps squared
+// magnitudes from overflowing or vanishing. Sums have a single step and stay doubles.
+using Wide = long double;
+static_assert(std::numeric_limits<Wide>::digits == 64,
+              "the engine's figures need the 80-bit extended format for long double");
+
 inline Complex c_add(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 inline Complex c_sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
 inline Complex c_mul(Complex a, Complex b) {
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  return {static_cast<double>(Wide{a.re} * b.re - Wide{a.im} * b.im),
+          static_cast<double>(Wide{a.re} * b.im + Wide{a.im} * b.re)};
 }
 inline Complex c_div(Complex a, Complex b) {
-  double d = b.re * b.re + b.im * b.im;
-  return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+  const Wide d = Wide{b.re} * b.re + Wide{b.im} * b.im;
+  return {static_cast<double>((Wide{a.re} * b.re + Wide{a.im} * b.im) / d),
+          static_cast<double>((Wide{a.im} * b.re - Wide{a.re} * b.im) / d)};
 }
 inline Complex c_recip(Complex a) {
-  double d = a.re * a.re + a.im * a.im;
-  return {a.re / d, -a.im / d};
+  const Wide d = Wide{a.re} * a.re + Wide{a.im} * a.im;
+  return {static_cast<double>(a.re / d), static_cast<double>(-a.im / d)};
 }
 inline Complex c_neg(Complex a) { return {-a.re, -a.im}; }
-inline double c_abs(Complex a) { return std::sqrt(a.re * a.re + a.im * a.im); }
+inline double c_abs(Complex a) {
+  return static_cast<double>(std::sqrt(Wide{a.re} * a.re + Wide{a.im} * a.im));
+}
 inline Polar to_polar(Complex z) {
   return {std::hypot(z.re, z.im), std::atan2(z.im, z.re) / DEG_PER_RAD_DIVISOR};
 }

@@ -5,16 +5,9 @@
 #include <functional>
 
 #include "analysis/complex.h"
+#include "analysis/responses.h"  // PointResult
 #include "circuit/circuit.h"
 #include "console/console.h"
-
-// The per-frequency record handed to the consumer; overwritten at every point.
-struct PointResult {
-  double frequency;  ///< hertz
-  Polar input;       ///< the selected input response at the source port
-  Polar gain;        ///< the selected gain response
-  Polar output;      ///< the input-response quantity at the load port
-};
 
 // How the driver meets the table or the graph: one run per frequency entry.
 struct SweepConsumer {

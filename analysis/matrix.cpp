@@ -1,0 +1,253 @@
+// The nodal matrix: node map, storage, stamping primitives, pivoting and elimination.
+#include "analysis/matrix.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "analysis/models.h"
+
+int find_node(const NodeMap& map, int node) {
+  for (int i = 0; i <= map.highestIndex; ++i) {
+    if (map.node[i] == node) return i;
+  }
+  return -1;
+}
+
+bool map_nodes(Analysis& a, const Circuit& circuit) {
+  NodeMap map;
+  map.node[0] = 0;
+  map.node[1] = circuit.source.node;
+  map.node[2] = circuit.load.node;
+  map.highestIndex = 2;
+  for (const Element& e : circuit.elements) {
+    for (int n : e.nodes) {
+      if (find_node(map, n) != -1) continue;
+      if (map.highestIndex == MAX_NODE_INDEX) return false;
+      map.node[++map.highestIndex] = n;
+    }
+  }
+  a.circuit = &circuit;
+  a.map = map;
+  a.nodes.clear();
+  a.nodes.reserve(circuit.elements.size());
+  for (const Element& e : circuit.elements) {
+    ElementNodes n;
+    for (int f = 0; f < 4; ++f) n.index[f] = find_node(map, e.nodes[f]);
+    a.nodes.push_back(n);
+  }
+  return true;
+}
+
+bool allocate_matrix(Analysis& a) {
+  a.size = a.map.highestIndex + 1;
+  a.half = (a.size + 1) & ~1;  // keeps the imaginary parts on the same 16-byte alignment
+  const size_t stride = 2 * static_cast<size_t>(a.half);
+  a.storage.reset(new (std::nothrow) double[stride * static_cast<size_t>(a.size)]);
+  if (!a.storage) return false;
+  std::memset(a.storage.get(), 0, sizeof(double) * stride * static_cast<size_t>(a.size));
+  for (int i = 0; i < a.size; ++i) {
+    a.rows[i] = a.storage.get() + stride * static_cast<size_t>(i);
+    a.written[i] = 0;
+  }
+  return true;
+}
+
+void free_matrix(Analysis& a) {
+  a.storage.reset();
+  for (double*& r : a.rows) r = nullptr;
+  a.size = 0;
+}
+
+void set_frequency(Analysis& a, double frequency) {
+  a.frequency = frequency;
+  a.omega = 6.283185307179586 * frequency;
+}
+
+void stamp_conductance(Analysis& a, double g) {
+  add_re(a, a.i1, a.i1, g);
+  sub_re(a, a.i1, a.i2, g);
+  sub_re(a, a.i2, a.i1, g);
+  add_re(a, a.i2, a.i2, g);
+}
+
+void stamp_susceptance(Analysis& a, double b) {
+  add_im(a, a.i1, a.i1, b);
+  sub_im(a, a.i1, a.i2, b);
+  sub_im(a, a.i2, a.i1, b);
+  add_im(a, a.i2, a.i2, b);
+}
+
+static void exchange_rows(Analysis& a, int k, int i) {
+  std::swap(a.rows[k], a.rows[i]);
+  std::swap(a.written[k], a.written[i]);
+}
+
+void choose_pivot(Analysis& a, int k) {
+  double best = c_abs(entry(a, k, k));
+  for (int i = k - 1; i >= 3; --i) {
+    // An entry never written is (+0, +0): its magnitude 0 beats no candidate.
+    if (((a.written[i] >> k) & 1) == 0) continue;
+    double m = c_abs(entry(a, i, k));
+    if (m > best) {
+      exchange_rows(a, k, i);
+      best = m;
+    }
+  }
+}
+
+static void choose_pivot_plain(Analysis& a, int k) {
+  double best = c_abs(entry(a, k, k));
+  for (int i = k - 1; i >= 3; --i) {
+    double m = c_abs(entry(a, i, k));
+    if (m > best) {
+      exchange_rows(a, k, i);
+      best = m;
+    }
+  }
+}
+
+// Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
+static void update_range(double* __restrict yr, double* __restrict yi,
+                         const double* __restrict kr, const double* __restrict ki, Complex t,
+                         int from, int to) {
+  for (int j = from; j < to; ++j) {
+    const Complex u = c_mul(t, {kr[j], ki[j]});
+    yr[j] = yr[j] - u.re;
+    yi[j] = yi[j] - u.im;
+  }
+}
+
+// The same update for the columns whose bits are set in columns.
+static void update_columns(double* __restrict yr, double* __restrict yi,
+                           const double* __restrict kr, const double* __restrict ki, Complex t,
+                           uint64_t columns) {
+  for (; columns != 0; columns &= columns - 1) {
+    const int j = std::countr_zero(columns);
+    const Complex u = c_mul(t, {kr[j], ki[j]});
+    yr[j] = yr[j] - u.re;
+    yi[j] = yi[j] - u.im;
+  }
+}
+
+// Why skipping keeps every bit of the plain elimination:
+// - No entry of the matrix is ever a negative zero. The rows start at +0 and every stamp and
+//   every update is x + c or x - c, which gives -0 only when x already is -0.
+// - So x - z == x, bit for bit, for every entry x and every zero z of either sign.
+// - The multiplier t of a row whose entry in column k was never written ((+0, +0)) is a pair
+//   of zeros whenever the pivot is finite and not zero (its squared magnitude is formed in the
+//   wide format, which neither overflows nor vanishes); t times a finite entry, and any finite
+//   t times an unwritten entry, is a pair of zeros too.
+// - What is skipped is exactly such an update; everything else is carried out with the same
+//   operations as the plain loop, infinities and not-a-numbers included.
+// Column k itself is not updated: no later step reads it.
+void eliminate_node(Analysis& a, int k) {
+  const int h = a.half;
+  const double* kr = a.rows[k];
+  const double* ki = a.rows[k] + h;
+  const Complex pivot = {kr[k], ki[k]};
+  const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
+  const uint64_t pivotColumns = a.written[k] & live;
+  bool rowFinite = true;
+  for (uint64_t m = pivotColumns; m != 0; m &= m - 1) {
+    const int j = std::countr_zero(m);
+    if (!std::isfinite(kr[j]) || !std::isfinite(ki[j])) {
+      rowFinite = false;
+      break;
+    }
+  }
+  const bool zeroEntryGivesZero = std::isfinite(pivot.re) && std::isfinite(pivot.im) &&
+                                  (pivot.re != 0.0 || pivot.im != 0.0);
+  const bool dense = 2 * std::popcount(pivotColumns) >= k - 1;
+  for (int i = k - 1; i >= 1; --i) {
+    double* yr = a.rows[i];
+    double* yi = a.rows[i] + h;
+    if (((a.written[i] >> k) & 1) == 0 && zeroEntryGivesZero && rowFinite) continue;
+    const Complex t = c_div({yr[k], yi[k]}, pivot);
+    if (std::isfinite(t.re) && std::isfinite(t.im)) {
+      if (t.re == 0.0 && t.im == 0.0 && rowFinite) continue;
+      if (dense) {
+        update_range(yr, yi, kr, ki, t, 1, k);
+      } else {
+        update_columns(yr, yi, kr, ki, t, pivotColumns);
+      }
+      a.written[i] |= pivotColumns;
+    } else {
+      // An infinite or undefined multiplier spoils even the zero entries of row k.
+      update_range(yr, yi, kr, ki, t, 1, k);
+      a.written[i] |= live;
+    }
+  }
+}
+
+void eliminate_node_plain(Analysis& a, int k) {
+  for (int i = k - 1; i >= 1; --i) {
+    const Complex t = c_div(entry(a, i, k), entry(a, k, k));
+    for (int j = 1; j <= k; ++j) {
+      const Complex y = c_sub(entry(a, i, j), c_mul(t, entry(a, k, j)));
+      a.rows[i][j] = y.re;
+      a.rows[i][a.half + j] = y.im;
+      a.written[i] |= uint64_t{1} << j;
+    }
+  }
+}
+
+Complex port_impedance(Complex a, Complex b, Complex p) {
+  return c_div(b, c_sub(c_mul(a, b), p));
+}
+
+static void clear_written(Analysis& a) {
+  for (int i = 0; i < a.size; ++i) {
+    double* r = a.rows[i];
+    for (uint64_t m = a.written[i]; m != 0; m &= m - 1) {
+      const int j = std::countr_zero(m);
+      r[j] = 0.0;
+      r[a.half + j] = 0.0;
+    }
+    a.written[i] = 0;
+  }
+}
+
+static void clear_all(Analysis& a) {
+  for (int i = 0; i < a.size; ++i) {
+    std::memset(a.rows[i], 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
+    a.written[i] = 0;
+  }
+}
+
+void build_matrix(Analysis& a, Elimination how) {
+  if (how == Elimination::PLAIN) {
+    clear_all(a);
+  } else {
+    clear_written(a);
+  }
+  const Circuit& circuit = *a.circuit;
+  for (size_t e = 0; e < circuit.elements.size(); ++e) {
+    const ElementNodes& n = a.nodes[e];
+    a.i1 = n.index[0];
+    a.i2 = n.index[1];
+    a.i3 = n.index[2];
+    a.i4 = n.index[3];
+    stamp_element(a, circuit.elements[e]);
+  }
+  for (int k = a.map.highestIndex; k >= 3; --k) {
+    if (how == Elimination::PLAIN) {
+      choose_pivot_plain(a, k);
+      eliminate_node_plain(a, k);
+    } else {
+      choose_pivot(a, k);
+      eliminate_node(a, k);
+    }
+  }
+  TwoPort& t = a.port;
+  t.y11 = entry(a, 1, 1);
+  t.y12 = entry(a, 1, 2);
+  t.y21 = entry(a, 2, 1);
+  t.y22 = entry(a, 2, 2);
+  t.p = c_mul(t.y12, t.y21);
+  t.y11s = {t.y11.re + circuit.source.conductance, t.y11.im};
+  t.y22l = {t.y22.re + circuit.load.conductance, t.y22.im};
+  t.zin = port_impedance(t.y11, t.y22l, t.p);
+  t.zout = port_impedance(t.y22, t.y11s, t.p);
+}

@@ -1,0 +1,118 @@
+// The nodal matrix of one analysis: node numbering, the rows and their stamping primitives, and
+// the elimination that reduces the matrix to the two-port between the source and the load node.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/complex.h"
+#include "circuit/circuit.h"
+
+// Usage, once per ANal or Plot:
+//   1. Analysis a; map_nodes(a, circuit) (false: more than MAX_NODE_INDEX nodes).
+//   2. allocate_matrix(a).
+//   3. Per frequency: set_frequency(a, f); build_matrix(a); read a.port.
+//   4. free_matrix(a).
+
+constexpr int MAX_NODE_INDEX = 50;   // node indices 1..50 besides ground (index 0)
+
+struct NodeMap {
+  int node[MAX_NODE_INDEX + 1] = {};  ///< the node number held at each index; 0 is ground
+  int highestIndex = 0;               ///< the highest index in use, 2..50
+};
+
+// The circuit reduced to its ports at one frequency, without the terminations.
+struct TwoPort {
+  Complex y11, y12, y21, y22;  ///< rows and columns 1 (source node) and 2 (load node)
+  Complex p;                   ///< y12 * y21
+  Complex y11s;                ///< y11 with the source conductance added to its real part
+  Complex y22l;                ///< y22 with the load conductance added to its real part
+  Complex zin;                 ///< seen at the source node, the load resistance in place
+  Complex zout;                ///< seen at the load node, the source resistance in place
+};
+
+// The matrix indices of an element's four node fields, translated once per analysis.
+struct ElementNodes {
+  int index[4];
+};
+
+// How build_matrix reduces the matrix. PLAIN is the reference loop, touching every entry of
+// every row; FAST skips the updates that provably change no bit (see eliminate_node).
+enum class Elimination { FAST, PLAIN };
+
+// The state of one analysis. Row i is rows[i]: the real parts of its entries at [0, size) and
+// the imaginary parts at [half, half + size). Rows are exchanged by swapping references.
+struct Analysis {
+  const Circuit* circuit = nullptr;
+  NodeMap map;
+  std::vector<ElementNodes> nodes;         ///< per element, in list order
+  int size = 0;                            ///< highestIndex + 1 rows and columns
+  int half = 0;                            ///< offset of the imaginary parts within a row
+  std::unique_ptr<double[]> storage;       ///< all rows, obtained once per analysis
+  double* rows[MAX_NODE_INDEX + 1] = {};   ///< row references
+  uint64_t written[MAX_NODE_INDEX + 1] = {};  ///< per row: columns written since the clear
+  double frequency = 0.0;                  ///< hertz, the current point
+  double omega = 0.0;                      ///< 6.283185307179586 * frequency
+  int i1 = 0, i2 = 0, i3 = 0, i4 = 0;      ///< indices of the element being stamped
+  TwoPort port;                            ///< the result of the last build_matrix
+};
+
+// The index of a node number, searching indices 0..highestIndex upward; -1 when absent.
+int find_node(const NodeMap& map, int node);
+// Numbers the nodes (ground, source node, load node, then every other node number of the
+// elements in order of first appearance) and translates every element's node fields.
+// false when more than MAX_NODE_INDEX indices would be needed; nothing else is changed then.
+bool map_nodes(Analysis& a, const Circuit& circuit);
+// Obtains the rows for the mapped nodes, all entries zero. false when storage is not available.
+bool allocate_matrix(Analysis& a);
+void free_matrix(Analysis& a);
+void set_frequency(Analysis& a, double frequency);
+
+// Entry access for the models and the tests; adding records the column as written.
+inline Complex entry(const Analysis& a, int i, int j) {
+  return {a.rows[i][j], a.rows[i][a.half + j]};
+}
+inline void add_re(Analysis& a, int i, int j, double v) {
+  a.rows[i][j] = a.rows[i][j] + v;
+  a.written[i] |= uint64_t{1} << j;
+}
+inline void add_im(Analysis& a, int i, int j, double v) {
+  a.rows[i][a.half + j] = a.rows[i][a.half + j] + v;
+  a.written[i] |= uint64_t{1} << j;
+}
+inline void sub_re(Analysis& a, int i, int j, double v) {
+  a.rows[i][j] = a.rows[i][j] - v;
+  a.written[i] |= uint64_t{1} << j;
+}
+inline void sub_im(Analysis& a, int i, int j, double v) {
+  a.rows[i][a.half + j] = a.rows[i][a.half + j] - v;
+  a.written[i] |= uint64_t{1} << j;
+}
+inline void add_entry(Analysis& a, int i, int j, Complex v) {
+  add_re(a, i, j, v.re);
+  add_im(a, i, j, v.im);
+}
+inline void sub_entry(Analysis& a, int i, int j, Complex v) {
+  sub_re(a, i, j, v.re);
+  sub_im(a, i, j, v.im);
+}
+
+// Between the indices i1 and i2 of the element being stamped: +g on the two diagonal entries,
+// -g on the two off-diagonal ones, on the real parts (conductance) or imaginary parts.
+void stamp_conductance(Analysis& a, double g);
+void stamp_susceptance(Analysis& a, double b);
+
+// Row exchange among rows 3..k so that row k holds the largest magnitude of column k; a tie
+// keeps the row in place.
+void choose_pivot(Analysis& a, int k);
+// Eliminates index k from rows 1..k-1, skipping updates that cannot change a bit.
+void eliminate_node(Analysis& a, int k);
+// The same elimination, every update of rows 1..k-1 and columns 1..k carried out.
+void eliminate_node_plain(Analysis& a, int k);
+// b / (a * b - p). Not guarded: a zero denominator gives infinities or not-a-numbers.
+Complex port_impedance(Complex a, Complex b, Complex p);
+
+// Clears the matrix, stamps every element at a.frequency, eliminates the inner nodes and fills
+// a.port. Zero divisors are not tested; they show as infinities or not-a-numbers in a.port.
+void build_matrix(Analysis& a, Elimination how = Elimination::FAST);

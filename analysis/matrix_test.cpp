@@ -1,0 +1,347 @@
+#include "analysis/matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tests/engine_circuits.h"
+
+static void build(Analysis& a, const Circuit& c, double f, Elimination how = Elimination::FAST) {
+  ASSERT_TRUE(map_nodes(a, c));
+  ASSERT_TRUE(allocate_matrix(a));
+  set_frequency(a, f);
+  build_matrix(a, how);
+}
+
+TEST(NodeMap, GroundThePortsThenFirstAppearance) {
+  Circuit c = ported_circuit(7, 50, 3, 50);
+  c.elements = {res(9, 3, 1), gm(5, 0, 9, 7, 1), cap(42, 5, 1)};
+  Analysis a;
+  ASSERT_TRUE(map_nodes(a, c));
+  const int expected[] = {0, 7, 3, 9, 5, 42};
+  ASSERT_EQ(a.map.highestIndex, 5);
+  for (int i = 0; i <= 5; ++i) EXPECT_EQ(a.map.node[i], expected[i]) << i;
+  EXPECT_EQ(find_node(a.map, 42), 5);
+  EXPECT_EQ(find_node(a.map, 8), -1);
+  EXPECT_EQ(a.nodes[1].index[0], 4);
+  EXPECT_EQ(a.nodes[1].index[2], 3);
+  EXPECT_EQ(a.nodes[1].index[3], 1);
+}
+
+TEST(NodeMap, FiftyNodesBesidesGroundAtMost) {
+  // A chain over the two ports and count - 2 further node numbers from 48 up.
+  for (int count : {50, 51}) {
+    SCOPED_TRACE(count);
+    Circuit c = ported_circuit(1, 50, 2, 50);
+    int previous = 1;
+    for (int n = 3; n <= count; ++n) {
+      c.elements.push_back(res(previous, n + 45, 10));
+      previous = n + 45;
+    }
+    c.elements.push_back(res(previous, 2, 10));
+    Analysis a;
+    EXPECT_EQ(map_nodes(a, c), count == 50);
+    if (count == 50) EXPECT_EQ(a.map.highestIndex, 50);
+  }
+}
+
+TEST(NodeMap, PortNodeTouchedByNoElementStillTakesItsIndex) {
+  Circuit c = ported_circuit(4, 50, 8, 50);
+  c.elements = {res(4, 0, 50)};
+  Analysis a;
+  ASSERT_TRUE(map_nodes(a, c));
+  EXPECT_EQ(a.map.highestIndex, 2);
+  EXPECT_EQ(a.map.node[2], 8);
+}
+
+TEST(Reduction, SingleResistorBetweenThePorts) {
+  // R = 50 between the ports, RS = 50, RL = 100: zin = R + RL, zout = R + RS.
+  Circuit c = ported_circuit(1, 50, 2, 100);
+  c.elements = {res(1, 2, 50)};
+  Analysis a;
+  build(a, c, 1e6);
+  EXPECT_EQ(a.port.y11.re, 0.02);
+  EXPECT_EQ(a.port.y22.re, 0.02);
+  EXPECT_EQ(a.port.y12.re, -0.02);
+  EXPECT_EQ(a.port.y21.re, -0.02);
+  EXPECT_DOUBLE_EQ(a.port.zin.re, 150.0);
+  EXPECT_EQ(a.port.zin.im, 0.0);
+  EXPECT_DOUBLE_EQ(a.port.zout.re, 100.0);
+  EXPECT_EQ(a.port.zout.im, 0.0);
+}
+
+TEST(Reduction, InnerNodeOfATeNetwork) {
+  // 10 ohm from port 1 to node 3, 20 ohm from node 3 to port 2, 30 ohm from node 3 to ground:
+  // y11 = (1/10)(1 - (1/10) / (1/10 + 1/20 + 1/30)), y12 = -(1/10)(1/20) / (sum).
+  Circuit c = ported_circuit(1, 50, 2, 50);
+  c.elements = {res(1, 3, 10), res(3, 2, 20), res(3, 0, 30)};
+  Analysis a;
+  build(a, c, 1e6);
+  const double sum = 0.1 + 0.05 + 1.0 / 30;
+  EXPECT_NEAR(a.port.y11.re, 0.1 - 0.01 / sum, 1e-15);
+  EXPECT_NEAR(a.port.y22.re, 0.05 - 0.0025 / sum, 1e-15);
+  EXPECT_NEAR(a.port.y12.re, -0.005 / sum, 1e-15);
+  EXPECT_EQ(a.port.y12.re, a.port.y21.re);
+}
+
+TEST(Reduction, ParallelElementsAdd) {
+  Circuit one = ported_circuit(1, 50, 2, 50);
+  one.elements = {res(1, 2, 25)};
+  Circuit two = ported_circuit(1, 50, 2, 50);
+  two.elements = {res(1, 2, 50), res(2, 1, 50)};
+  Analysis a, b;
+  build(a, one, 1e6);
+  build(b, two, 1e6);
+  EXPECT_EQ(a.port.y11.re, b.port.y11.re);
+  EXPECT_EQ(a.port.y12.re, b.port.y12.re);
+}
+
+TEST(Reduction, RenumberingTheNodesChangesNoBit) {
+  Circuit a_circuit = lc_ladder(8, 100e-9, 40e-12);
+  a_circuit.elements.push_back(trans(3, 6, 0, 1000, 0.04, 10e-12, 1e-12, 50));
+  Circuit b_circuit = a_circuit;
+  // A relabelling that keeps the order of first appearance.
+  const int label[9] = {0, 11, 97, 5, 60, 23, 42, 8, 77};
+  b_circuit.source.node = label[1];
+  b_circuit.load.node = label[8];
+  for (Element& e : b_circuit.elements) {
+    for (int& n : e.nodes) n = label[n];
+  }
+  Analysis a, b;
+  build(a, a_circuit, 17e6);
+  build(b, b_circuit, 17e6);
+  EXPECT_TRUE(same_bits(a.port.zin.re, b.port.zin.re));
+  EXPECT_TRUE(same_bits(a.port.zin.im, b.port.zin.im));
+  EXPECT_TRUE(same_bits(a.port.y21.re, b.port.y21.re));
+  EXPECT_TRUE(same_bits(a.port.y21.im, b.port.y21.im));
+}
+
+// A matrix of five inner indices whose column 5 is set by hand.
+static void pivot_fixture(Analysis& a, Circuit& c, const double (&column)[6]) {
+  c = ported_circuit(1, 50, 2, 50);
+  c.elements = {res(1, 3, 1), res(4, 5, 1)};
+  ASSERT_TRUE(map_nodes(a, c));
+  ASSERT_TRUE(allocate_matrix(a));
+  for (int i = 1; i <= 5; ++i) {
+    if (column[i] != 0) add_re(a, i, 5, column[i]);
+  }
+}
+
+TEST(Pivot, LargestMagnitudeAmongTheInnerRowsTiesKeepTheRowInPlace) {
+  struct Case {
+    const char* name;
+    double column[6];
+    int chosen;  // the original row that ends up as row 5
+  };
+  const Case cases[] = {
+      {"diagonal largest", {0, 0, 0, 1, 2, 3}, 5},
+      {"diagonal wins a tie", {0, 0, 0, 3, 3, 3}, 5},
+      {"higher index found first wins a tie", {0, 0, 0, 4, 4, 1}, 4},
+      {"strictly larger further down", {0, 0, 0, 5, 4, 1}, 3},
+      {"port rows never exchanged", {0, 9, 9, 1, 0, 2}, 5},
+      {"zero pivot, a candidate", {0, 0, 0, -1, 0, 0}, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Analysis a;
+    Circuit c;
+    pivot_fixture(a, c, k.column);
+    double* original[6];
+    for (int i = 0; i <= 5; ++i) original[i] = a.rows[i];
+    choose_pivot(a, 5);
+    EXPECT_EQ(a.rows[5], original[k.chosen]);
+    EXPECT_EQ(a.rows[1], original[1]);
+    EXPECT_EQ(a.rows[2], original[2]);
+  }
+}
+
+TEST(Reduction, ZeroPivotGivesNoNumberAndNoCrash) {
+  // Node 3 is reached only through the controlling side of a Gm: its column is all zero.
+  Circuit c = ported_circuit(1, 50, 2, 50);
+  c.elements = {res(1, 2, 50), gm(3, 0, 2, 0, 0.01)};
+  Analysis a;
+  build(a, c, 1e6);
+  EXPECT_TRUE(std::isnan(a.port.y11.re));
+}
+
+TEST(Reduction, LoadNodeTouchingNoElementWithAnInfiniteLoad) {
+  Circuit c = ported_circuit(1, 50, 2, 0);
+  c.elements = {res(1, 0, 50)};
+  Analysis a;
+  build(a, c, 1e6);
+  EXPECT_FALSE(std::isfinite(a.port.zin.re));
+  EXPECT_FALSE(std::isfinite(a.port.zout.re));
+}
+
+// A random circuit of every element type over `nodes` node numbers, with values across many
+// decades, zeros, negatives and extremes among them, so that the pivots, the zero patterns and
+// the infinities of the elimination all occur.
+static Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
+  std::uniform_int_distribution<int> node(0, nodes);
+  std::uniform_int_distribution<int> type(1, 11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto value = [&](double low_exp, double high_exp) {
+    const double u = unit(rng);
+    if (u < 0.01) return 0.0;
+    if (u < 0.02) return -std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+    if (u < 0.025) return 1e300;
+    if (u < 0.03) return 1e-300;
+    if (u < 0.033) return static_cast<double>(INFINITY);  // a file can hold 1e400
+    return std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+  };
+  Circuit c = ported_circuit(1, value(0, 3), 2, value(0, 3));
+  if (unit(rng) < 0.1) c.source.conductance = 0;
+  if (unit(rng) < 0.1) c.load.conductance = 0;
+  for (int e = 0; e < elements; ++e) {
+    Element el;
+    el.type = type(rng);
+    for (int& n : el.nodes) n = node(rng);
+    if (el.type != EL_GM && el.type != EL_XFRMR) el.nodes[3] = 0;
+    if (el.type != EL_GM && el.type != EL_XFRMR && el.type != EL_TRANS) el.nodes[2] = 0;
+    switch (el.type) {
+      case EL_RES: el.values[0] = value(0, 5); break;
+      case EL_CAP:
+      case EL_IND:
+        el.values[0] = el.type == EL_CAP ? value(-13, -8) : value(-9, -4);
+        el.values[1] = unit(rng) < 0.5 ? NOT_GIVEN : value(0, 4);
+        el.values[2] = unit(rng) < 0.5 ? NOT_GIVEN : value(5, 9);
+        break;
+      case EL_GM: el.values[0] = value(-4, 0); break;
+      case EL_LINE:
+      case EL_OSTUB:
+      case EL_SSTUB:
+        el.values[0] = value(1, 2.5);
+        el.values[1] = value(-3, 1);
+        el.values[2] = value(5, 9);
+        break;
+      case EL_XFRMR:
+        el.values[0] = value(-9, -4);
+        el.values[1] = value(-9, -4);
+        el.values[2] = unit(rng) < 0.05 ? 1.0 : unit(rng);
+        break;
+      case EL_XTAL:
+      case EL_MXTAL:
+        for (double& v : el.values) v = value(-14, -11);
+        el.values[1] = value(-3, -1);
+        el.values[4] = value(0, 2);
+        if (el.type == EL_XTAL) el.values[3] = unit(rng) < 0.3 ? 0 : value(0, 2);
+        break;
+      case EL_TRANS:
+        el.values[0] = value(2, 4);
+        el.values[1] = value(-3, 0);
+        el.values[2] = value(-12, -10);
+        el.values[3] = unit(rng) < 0.2 ? 0 : value(-13, -11);
+        el.values[4] = unit(rng) < 0.3 ? 0 : value(0, 2);
+        break;
+    }
+    c.elements.push_back(el);
+    // Now and then the same resistor negated: entries that are written and exactly zero.
+    if (el.type == EL_RES && unit(rng) < 0.2) {
+      el.values[0] = -el.values[0];
+      c.elements.push_back(el);
+    }
+  }
+  return c;
+}
+
+static void expect_same_two_port(const TwoPort& f, const TwoPort& p) {
+  const Complex* fa = &f.y11;
+  const Complex* pa = &p.y11;
+  for (int n = 0; n < 9; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(same_bits(fa[n].re, pa[n].re)) << fa[n].re << " " << pa[n].re;
+    EXPECT_TRUE(same_bits(fa[n].im, pa[n].im)) << fa[n].im << " " << pa[n].im;
+  }
+}
+
+TEST(FastElimination, BitForBitThePlainEliminationOnRandomCircuits) {
+  std::mt19937_64 rng(20260101);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int nonFinite = 0;
+  int negativeZeros = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    // Sparse and dense ones: from a handful of elements on many nodes to many on few.
+    const int nodes = 3 + static_cast<int>(unit(rng) * 47);
+    const int elements = 1 + static_cast<int>(unit(rng) * unit(rng) * 4 * nodes * (trial % 3 + 1));
+    const Circuit c = random_circuit(rng, nodes, elements);
+    Analysis fast, plain;
+    if (!map_nodes(fast, c)) continue;
+    ASSERT_TRUE(map_nodes(plain, c));
+    ASSERT_TRUE(allocate_matrix(fast));
+    ASSERT_TRUE(allocate_matrix(plain));
+    auto frequency = [&] { return unit(rng) < 0.05 ? 0.0 : std::pow(10.0, 3 + 7 * unit(rng)); };
+    // Two points in a row on the same matrix, as a sweep uses it.
+    for (double point : {frequency(), frequency()}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " f " << point);
+      set_frequency(fast, point);
+      set_frequency(plain, point);
+      build_matrix(fast, Elimination::FAST);
+      build_matrix(plain, Elimination::PLAIN);
+      expect_same_two_port(fast.port, plain.port);
+      if (!std::isfinite(plain.port.zin.re)) ++nonFinite;
+      for (int i = 0; i < plain.size; ++i) {
+        for (int j = 0; j < plain.size; ++j) {
+          const Complex y = entry(plain, i, j);
+          if ((y.re == 0 && std::signbit(y.re)) || (y.im == 0 && std::signbit(y.im))) {
+            ++negativeZeros;
+          }
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+  // The trials reach the undefined cases too, and never a negative zero in the matrix.
+  EXPECT_GT(nonFinite, 10);
+  EXPECT_EQ(negativeZeros, 0);
+}
+
+TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
+  for (int nodes : {3, 5, 10, 20, 50}) {
+    SCOPED_TRACE(nodes);
+    for (const Circuit& c : {lc_ladder(nodes, 100e-9, 40e-12), dense_network(nodes)}) {
+      Analysis fast, plain;
+      ASSERT_TRUE(map_nodes(fast, c));
+      ASSERT_TRUE(map_nodes(plain, c));
+      ASSERT_TRUE(allocate_matrix(fast));
+      ASSERT_TRUE(allocate_matrix(plain));
+      for (double f = 1e6; f < 1e8; f += 7.3e6) {
+        set_frequency(fast, f);
+        set_frequency(plain, f);
+        build_matrix(fast, Elimination::FAST);
+        build_matrix(plain, Elimination::PLAIN);
+        expect_same_two_port(fast.port, plain.port);
+      }
+    }
+  }
+}
+
+TEST(FastElimination, ZeroMultiplierAgainstAnInfiniteRowStillSpoilsTheRow) {
+  // Row 3 holds -inf in column 1 (a Gm of infinite transconductance) and a finite pivot; row 2
+  // holds an exact zero in column 3 (two resistors cancelling). The plain loop forms
+  // 0 * -inf there: y21 is not a number, and so it must be in the fast loop.
+  Circuit c = ported_circuit(1, 50, 2, 50);
+  c.elements = {res(3, 0, 50), gm(1, 0, 3, 0, static_cast<double>(INFINITY)), res(2, 3, 50),
+                res(2, 3, -50), res(1, 2, 50)};
+  Analysis fast, plain;
+  build(fast, c, 1e6, Elimination::FAST);
+  build(plain, c, 1e6, Elimination::PLAIN);
+  EXPECT_TRUE(std::isnan(plain.port.y21.re));
+  expect_same_two_port(fast.port, plain.port);
+}
+
+TEST(FastElimination, AnUndefinedPointLeavesNothingBehindForTheNext) {
+  // 0 Hz makes the inductors infinite and every multiplier undefined; the next point must
+  // start from a clean matrix.
+  const Circuit c = lc_ladder(6, 100e-9, 40e-12);
+  Analysis fast, plain;
+  build(fast, c, 0.0, Elimination::FAST);
+  build(plain, c, 0.0, Elimination::PLAIN);
+  expect_same_two_port(fast.port, plain.port);
+  set_frequency(fast, 1e6);
+  set_frequency(plain, 1e6);
+  build_matrix(fast, Elimination::FAST);
+  build_matrix(plain, Elimination::PLAIN);
+  EXPECT_TRUE(std::isfinite(fast.port.zin.re));
+  expect_same_two_port(fast.port, plain.port);
+}

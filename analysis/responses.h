@@ -1,0 +1,29 @@
+// Responses: the input, gain and output quantities of one frequency, from the reduced two-port
+// and the terminations, in the polar form in which they leave the engine.
+#pragma once
+
+#include "analysis/complex.h"
+#include "analysis/matrix.h"
+#include "circuit/circuit.h"
+
+// The per-frequency record handed to the consumer; overwritten at every point.
+// A quantity without a finite value is {NOT_GIVEN, NOT_GIVEN}. A VSWR beyond its limit, or a
+// mismatch factor of a reflection above 1, is NOT_GIVEN with the reflection's angle.
+struct PointResult {
+  double frequency;  ///< hertz
+  Polar input;       ///< the selected input response at the source port
+  Polar gain;        ///< the selected gain response
+  Polar output;      ///< the input-response quantity at the load port
+};
+
+// Reflections at or above this magnitude have no VSWR.
+constexpr double VSWR_REFLECTION_LIMIT = 0.98;
+
+// (z - R) / (z + R) in polar form, R = 1 / the termination's conductance. Not guarded: an
+// infinite R or z = -R gives infinities or not-a-numbers.
+Polar reflection(Complex z, Termination t);
+// Whether a polar quantity is the undefined {NOT_GIVEN, NOT_GIVEN}.
+inline bool polar_undefined(Polar p) { return p.angle == NOT_GIVEN; }
+// The three responses selected in the circuit, from the two-port at this frequency. Every
+// quantity that comes out infinite or not a number is returned undefined.
+PointResult compute_responses(const TwoPort& port, const Circuit& circuit, double frequency);
