@@ -10,18 +10,18 @@ const CommandHandler COMMAND_HANDLERS[21] = {
     cmd_insert,  // 5 Insert
     cmd_change,  // 6 Change
     cmd_delete,  // 7 DELete
-    nullptr,   // 8 Print
+    cmd_print,  // 8 Print
     cmd_quit,  // 9 QUIT
     cmd_rs,    // 10 RS
     cmd_rl,    // 11 RL
-    nullptr,   // 12 SAve
+    cmd_save,  // 12 SAve
     cmd_title, // 13 Title
-    nullptr,   // 14 DIRectory
+    cmd_directory,  // 14 DIRectory
     nullptr,   // 15 ANal
     cmd_input, // 16 INPut
     cmd_gain,  // 17 Gain
     cmd_source,  // 18 SOurce
     cmd_load,  // 19 LOad
-    nullptr,   // 20 GET
+    cmd_get,  // 20 GET
     nullptr,   // 21 Plot
 };

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string EXAMPLE =
+    "Matching network\r\n"
+    "\r\n"
+    "    RS =  50.00  1\r\n"
+    "    RL =  INF   3\r\n"
+    "\r\n"
+    "  1   RES         R1  1  2        50.0000 \r\n"
+    "  2   CAP         C1  2  0        10.0000p     200.0   1.0000M\r\n"
+    "  3   IND         L1  2  3         2.2000u\r\n"
+    "  4  LINE        TL1  3  0        50.0000     0.2500 100.0000M\r\n"
+    "  5 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.9500\r\n"
+    "  6  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0\r\n"
+    "  7 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p   25.0\r\n"
+    "\r\n"
+    "\r\n"
+    "  1    LIN    1.0000M   10.0000M    1.0000M\r\n"
+    "  2    LOG    1.0000k    1.0000G   60\r\n"
+    "  3 SINGLE   14.3182M\r\n";
+
+const std::string EXAMPLE_ELEMENTS = EXAMPLE.substr(
+    EXAMPLE.find("  1   RES"), EXAMPLE.find("\r\n\r\n\r\n") + 2 - EXAMPLE.find("  1   RES"));
+const std::string EXAMPLE_SWEEPS = EXAMPLE.substr(EXAMPLE.find("  1    LIN"));
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write_all(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The lines of a file as the screen shows them: line ends removed, trailing blanks trimmed.
+std::vector<std::string> screen_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find("\r\n", from);
+    std::string line = text.substr(from, end - from);
+    size_t last = line.find_last_not_of(' ');
+    lines.push_back(last == std::string::npos ? "" : line.substr(0, last + 1));
+    from = end + 2;
+  }
+  return lines;
+}
+
+// Every test runs in a temporary current directory; drive B: is a subdirectory of it.
+class FileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ferrolan-cmds-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    old_cwd = fs::current_path();
+    fs::current_path(dir);
+    fs::create_directory("driveb");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::remove_all(dir);
+  }
+  // A session with drive B: set, the printer a file, and no spooler.
+  void settings(TestSession& t, bool printer = true) {
+    t.env["FERROLAN_DRIVE_B"] = dir + "/driveb";
+    t.env["PATH"] = dir + "/nowhere";
+    if (printer) t.env["FERROLAN_PRINTER"] = dir + "/printer.out";
+  }
+  // Screen rows 1 to n.
+  static std::vector<std::string> rows(const TestSession& t, int n) {
+    std::vector<std::string> out;
+    for (int r = 1; r <= n; ++r) out.push_back(t.row(r));
+    return out;
+  }
+  int files_here() const {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+  std::string dir;
+  fs::path old_cwd;
+};
+
+TEST_F(FileCommands, GetThenSaveGivesTheExampleBytesBack) {
+  write_all("example.ckt", EXAMPLE);
+  TestSession t;
+  settings(t);
+  t.run("get example\nsave ckt copy\n");
+  EXPECT_EQ(t.message(), "");
+  EXPECT_EQ(read_all("COPY.CKT"), EXAMPLE);
+  // The screen echoes what went into the file.
+  std::vector<std::string> lines = screen_lines(EXAMPLE);
+  EXPECT_EQ(rows(t, static_cast<int>(lines.size())), lines);
+}
+
+TEST_F(FileCommands, GetListsTheCircuitAndEmptiesTheCopyName) {
+  write_all("amp.ckt", EXAMPLE);
+  TestSession t;
+  settings(t);
+  t.shell.circuit.resultsCopyName = "OUT.AC";
+  t.shell.circuit.inputResponse = 3;
+  t.run("GET AMP\n");
+  const Circuit& c = t.shell.circuit;
+  EXPECT_EQ(c.title, "Matching network");
+  EXPECT_EQ(element_count(c), 7);
+  EXPECT_EQ(sweep_count(c), 3);
+  EXPECT_EQ(c.resultsCopyName, "");
+  EXPECT_EQ(c.inputResponse, 3);  // not in the file
+  EXPECT_EQ(t.row(1), "Matching network");
+  EXPECT_EQ(t.row(6), "  1   RES         R1  1  2        50.0000");
+  EXPECT_EQ(t.row(17), "  3 SINGLE   14.3182M");
+}
+
+TEST_F(FileCommands, GetThatCannotStartChangesNothing) {
+  write_all("good.ckt", EXAMPLE);
+  fs::create_directory("dir.ckt");
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"get missing\n", "Can't Open File"},
+      {"get dir\n", "Can't Open File"},
+      {"get d:good\n", "Can't Open File"},  // no setting for D:
+      {"get\n", "Illegal File Name"},
+      {"get *.ckt\n", "Illegal File Name"},
+      {"get abcdefghi\n", "Illegal File Name"},
+      {"get nosuch\\good\n", "Illegal File Name"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    TestSession t;
+    settings(t);
+    t.run(std::string("get good\nprint resp\n") + k.script);
+    EXPECT_EQ(t.message(), k.message);
+    EXPECT_TRUE(t.message_is_reverse());
+    EXPECT_EQ(element_count(t.shell.circuit), 7);
+    EXPECT_EQ(t.shell.circuit.resultsCopyName, "PRN");
+  }
+}
+
+TEST_F(FileCommands, GetOfABadFileLoadsTheGoodLinesAndSaysSo) {
+  write_all("bad.ckt",
+            "bent\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+            "  1  WIRE         W1  1  2        50.0000 \r\n"
+            "  2   RES         R1  1  2        50.0000 \r\n"
+            "  3   RES         R2  1 300       50.0000 \r\n\r\n\r\n"
+            "  1    LOG    1.0000k    1.0000G    0\r\n"
+            "  2 SINGLE    1.0000M\r\n");
+  TestSession t;
+  settings(t);
+  t.run("get bad\n");
+  EXPECT_EQ(t.message(), "Bad Lines Skipped");
+  ASSERT_EQ(element_count(t.shell.circuit), 1);
+  EXPECT_EQ(t.shell.circuit.elements[0].name, "        R1");
+  ASSERT_EQ(sweep_count(t.shell.circuit), 1);
+  EXPECT_EQ(t.shell.circuit.sweeps[0].kind, SWEEP_SINGLE);
+  EXPECT_EQ(t.row(6), "  1   RES         R1  1  2        50.0000");
+}
+
+TEST_F(FileCommands, GetSurvivesHostileFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"binary", std::string("\x00\x01\x02\xfe\x80\n\n\x1b[2J\x00\n", 13) + std::string(500, '\x07')},
+      {"one endless line", std::string(100000, 'I')},
+      {"only line ends", std::string(1000, '\n')},
+      {"Ctrl-Z first", "\x1a" + EXAMPLE},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    write_all("hostile.ckt", k.bytes);
+    TestSession t;
+    settings(t);
+    t.run("get hostile\n");
+    EXPECT_EQ(t.bytes.find("\x1b[2J"), std::string::npos);
+    for (const Element& e : t.shell.circuit.elements) EXPECT_TRUE(e.type >= 1 && e.type <= 11);
+  }
+}
+
+TEST_F(FileCommands, SaveNamesFilesByTheNameRules) {
+  struct Case {
+    const char* script;
+    std::string path;  // where the file lands, "" when nothing is written
+    const char* message;
+  } cases[] = {
+      {"save ckt amp\n", "AMP.CKT", ""},
+      {"SA C amp.net\n", "AMP.NET", ""},
+      {"save ckt b:amp\n", "driveb/AMP.CKT", ""},
+      {"save ckt b:\\amp\n", "driveb/AMP.CKT", ""},
+      {"save ckt\n", "", "Illegal File Name"},
+      {"save ckt *.ckt\n", "", "Illegal File Name"},
+      {"save ckt a b\n", "", "Illegal File Name"},
+      {"save ckt d:amp\n", "", "Can't Open File"},
+      {"save ckt dir\n", "", "Can't Open File"},
+      {"save\n", "", "Illegal Option"},
+      {"save all amp\n", "", "Illegal Option"},
+      {"save 5\n", "", "Illegal Option"},
+  };
+  write_all("driveb/other.ckt", "");  // the root of B: is not empty
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    fs::remove_all("AMP.CKT");
+    fs::remove_all("AMP.NET");
+    fs::remove_all("driveb/AMP.CKT");
+    fs::create_directory("DIR.CKT");
+    TestSession t;
+    settings(t);
+    t.run(k.script);
+    EXPECT_EQ(t.message(), k.message);
+    if (!k.path.empty()) {
+      EXPECT_TRUE(fs::is_regular_file(k.path));
+    }
+    int written = fs::exists("AMP.CKT") + fs::exists("AMP.NET") + fs::exists("driveb/AMP.CKT");
+    EXPECT_EQ(written, k.path.empty() ? 0 : 1);
+  }
+}
+
+TEST_F(FileCommands, SaveOverwritesAnExistingFileFoundWhateverItsCase) {
+  write_all("amp.ckt", "old contents");
+  write_all("example.ckt", EXAMPLE);
+  TestSession t;
+  settings(t);
+  t.run("get example\nsave ckt AMP\n");
+  EXPECT_EQ(read_all("amp.ckt"), EXAMPLE);
+  EXPECT_FALSE(fs::exists("AMP.CKT") && !fs::equivalent("AMP.CKT", "amp.ckt"));
+}
+
+TEST_F(FileCommands, SaveElemAndFreqWriteTheirLinesWithoutTheHead) {
+  write_all("example.ckt", EXAMPLE);
+  TestSession t;
+  settings(t);
+  t.run("get example\nsave elem parts\nsave freq sweeps\n");
+  EXPECT_EQ(read_all("PARTS.CKT"), EXAMPLE_ELEMENTS);
+  EXPECT_EQ(read_all("SWEEPS.CKT"), EXAMPLE_SWEEPS);
+  EXPECT_EQ(t.row(1), "  1    LIN    1.0000M   10.0000M    1.0000M");
+  EXPECT_EQ(t.row(3), "  3 SINGLE   14.3182M");
+}
+
+TEST_F(FileCommands, FilesAreSharedByBothEditions) {
+  write_all("example.ckt", EXAMPLE);
+  {
+    TestSession t(EDITION_FERROLAN88);
+    settings(t);
+    t.run("get example\nsave ckt old\n");
+  }
+  TestSession t;
+  settings(t);
+  t.run("get old\nsave ckt new\n");
+  EXPECT_EQ(read_all("NEW.CKT"), EXAMPLE);
+}
+
+TEST_F(FileCommands, InterruptedSaveLeavesTheOldFile) {
+  write_all("example.ckt", EXAMPLE);
+  write_all("AMP.CKT", "the old circuit");
+  TestSession t;
+  settings(t);
+  // Ctrl-Break among the element lines of the save (the head's lines take the first polls).
+  int polls = 0;
+  t.break_hook = [this, &polls] {
+    for (auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename().string().rfind(".AMP.CKT.", 0) == 0) return ++polls == 8;
+    }
+    return false;
+  };
+  t.run("get example\nsave ckt amp\n");
+  EXPECT_EQ(polls, 8);
+  EXPECT_EQ(read_all("AMP.CKT"), "the old circuit");
+  EXPECT_EQ(files_here(), 2);  // no new file left behind
+}
+
+TEST_F(FileCommands, SaveFailingHalfWayLeavesTheOldFileAndSaysSo) {
+  write_all("example.ckt", EXAMPLE);
+  write_all("AMP.CKT", "the old circuit");
+  TestSession t;
+  settings(t);
+  // The disk fills up half way through the save.
+  struct rlimit old_limit {};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 200;
+  setrlimit(RLIMIT_FSIZE, &small);
+  t.run("get example\nsave ckt amp\n");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(t.message(), "Can't Write File");
+  EXPECT_EQ(read_all("AMP.CKT"), "the old circuit");
+  EXPECT_EQ(files_here(), 2);
+}
+
+TEST_F(FileCommands, SaveRespAndOffRouteTheResponseTables) {
+  struct Case {
+    const char* script;
+    const char* before;
+    const char* after;
+    const char* message;
+  } cases[] = {
+      {"save resp out\n", "", "OUT.AC", ""},
+      {"save r b:out.txt\n", "", "B:OUT.TXT", ""},
+      {"save resp a?b\n", "PRN", "", "Illegal File Name"},
+      {"save resp\n", "OUT.AC", "", "Illegal File Name"},
+      {"save off\n", "OUT.AC", "", ""},
+      {"save off now\n", "OUT.AC", "OUT.AC", "Illegal Format"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    TestSession t;
+    settings(t);
+    t.shell.circuit.resultsCopyName = k.before;
+    t.run(k.script);
+    EXPECT_EQ(t.shell.circuit.resultsCopyName, k.after);
+    EXPECT_EQ(t.message(), k.message);
+    EXPECT_FALSE(fs::exists("OUT.AC"));  // nothing is opened until a table begins
+  }
+}
+
+TEST_F(FileCommands, PrintSendsTheListingWithAFormFeed) {
+  write_all("example.ckt", EXAMPLE);
+  TestSession t;
+  settings(t);
+  t.run("get example\nprint ckt\nprint elem\nprint freq\n");
+  EXPECT_EQ(read_all("printer.out"),
+            EXAMPLE + "\f" + EXAMPLE_ELEMENTS + "\f" +
+                EXAMPLE_SWEEPS + "\f");
+  EXPECT_EQ(t.row(1), "  1    LIN    1.0000M   10.0000M    1.0000M");
+  EXPECT_EQ(t.message(), "");
+}
+
+TEST_F(FileCommands, PrintOptionsAndTheirMessages) {
+  struct Case {
+    const char* script;
+    bool printer;
+    const char* before;
+    const char* after;
+    const char* message;
+  } cases[] = {
+      {"print resp\n", true, "OUT.AC", "PRN", ""},
+      {"print off\n", true, "PRN", "", ""},
+      {"print resp\n", false, "OUT.AC", "OUT.AC", "Can't Open Printer"},
+      {"print\n", true, "PRN", "PRN", "Illegal Option"},
+      {"print all\n", true, "PRN", "PRN", "Illegal Option"},
+      {"print off now\n", true, "PRN", "PRN", "Illegal Option"},
+      {"print ckt 2\n", true, "", "", "Illegal Option"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    TestSession t;
+    settings(t, k.printer);
+    t.shell.circuit.resultsCopyName = k.before;
+    t.run(k.script);
+    EXPECT_EQ(t.shell.circuit.resultsCopyName, k.after);
+    EXPECT_EQ(t.message(), k.message);
+    EXPECT_FALSE(fs::exists("printer.out"));
+  }
+}
+
+TEST_F(FileCommands, PrintWithExtraInputShowsIllegalFormatFirst) {
+  TestSession t;
+  settings(t);
+  t.run("print ckt x\n");
+  size_t format = t.bytes.find("Illegal Format");
+  size_t option = t.bytes.find("Illegal Option");
+  ASSERT_NE(format, std::string::npos);
+  ASSERT_NE(option, std::string::npos);
+  EXPECT_LT(format, option);
+  EXPECT_EQ(t.message(), "Illegal Option");
+}
+
+TEST_F(FileCommands, PrintWithoutAPrinterSaysSoAndLosesNothing) {
+  write_all("example.ckt", EXAMPLE);
+  TestSession t;
+  settings(t, false);
+  t.run("get example\nprint ckt\n");
+  EXPECT_EQ(t.message(), "Can't Open Printer");
+  EXPECT_EQ(element_count(t.shell.circuit), 7);
+  EXPECT_EQ(t.row(1), "Matching network");  // the listing of GET is still on the screen
+}
+
+TEST_F(FileCommands, PrintToASpoolerThatFailsIsReported) {
+  fs::create_directory("bin");
+  write_all("bin/lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  fs::permissions("bin/lp", fs::perms::owner_all);
+  TestSession t;
+  settings(t, false);
+  t.env["PATH"] = dir + "/bin";
+  t.run("print ckt\n");
+  EXPECT_EQ(t.message(), "Printer Error");
+}
+
+TEST_F(FileCommands, DirectoryListsCircuitFiles) {
+  for (const char* n : {"a.ckt", "b.ckt", "c.ckt", "d.ckt", "e.ckt", "f.ckt", "g.net"}) {
+    write_all(n, "");
+  }
+  write_all("driveb/x.ckt", "");
+  struct Case {
+    const char* script;
+    std::vector<std::string> rows;
+    const char* message;
+  } cases[] = {
+      {"dir\n",
+       {"A       .CKT    B       .CKT    C       .CKT    D       .CKT    E       .CKT",
+        "F       .CKT", ""},
+       ""},
+      {"directory *.net\n", {"G       .NET", ""}, ""},
+      {"dir b:\n", {"X       .CKT", ""}, ""},
+      {"dir nosuch\\\n", {""}, "Illegal File Name"},
+      {"dir a*b\n", {""}, "Illegal File Name"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    TestSession t;
+    settings(t);
+    t.run(k.script);
+    EXPECT_EQ(rows(t, static_cast<int>(k.rows.size())), k.rows);
+    EXPECT_EQ(t.message(), k.message);
+  }
+}
+
+TEST_F(FileCommands, DirectoryPatternOfEightyCharactersIsRefused) {
+  TestSession t;
+  settings(t);
+  t.run("dir " + std::string(80, 'a') + "\n");
+  EXPECT_EQ(t.message(), "Illegal File Name");
+}
+
+}  // namespace
