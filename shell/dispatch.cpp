@@ -23,5 +23,5 @@ const CommandHandler COMMAND_HANDLERS[21] = {
     cmd_source,  // 18 SOurce
     cmd_load,  // 19 LOad
     cmd_get,  // 20 GET
-    nullptr,   // 21 Plot
+    cmd_plot,  // 21 Plot
 };

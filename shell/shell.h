@@ -5,6 +5,7 @@
 
 #include "circuit/circuit.h"
 #include "console/console.h"
+#include "results/plot/plot_page.h"
 
 // State the commands keep between their steps.
 struct ShellState {
@@ -22,6 +23,7 @@ struct Shell {
   Console con;
   Circuit circuit;
   ShellState sh;
+  Plot plot;  ///< the graph: settings kept between Plot commands, page, view and device
 };
 
 // Start-up and the command cycle until QUIT or the end of input; returns the exit status.

@@ -1,0 +1,301 @@
+#include "results/plot/plot_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "console/output.h"
+#include "console/services.h"
+#include "console/terminal.h"
+#include "results/graphics/page_image.h"
+
+// ORDER INPUT_RESPONSES / GAIN_RESPONSES / PLOT_PARTS: indexed by the codes.
+static const char* const INPUT_NAMES[] = {"Impedance", "Return Loss", "Reflection Coefficent",
+                                          "VSWR", "Mis-Match Loss"};
+static const char* const GAIN_NAMES[] = {"Transducer Gain", "Voltage Gain", "Trans-Impedance",
+                                         "Current Gain", "Trans-Conductance"};
+static const char* const PART_NAMES[] = {" Magnitude", " Angle", " Real Part",
+                                         " Imaginary Part", " Delay"};
+
+double plot_nice_step(double low, double high, int n) {
+  if (n < 1) n = 1;
+  double raw = (high - low) / n;
+  if (!(raw > 0) || !std::isfinite(raw)) return 0;
+  double scale = 1;
+  while (raw <= 1) {
+    raw = raw * 10;
+    scale = scale / 10;
+  }
+  while (raw > 10) {
+    raw = raw / 10;
+    scale = scale * 10;
+  }
+  double step = raw <= 2 ? 2 * scale : raw <= 5 ? 5 * scale : 10 * scale;
+  if (!(step > 0) || !std::isfinite(step)) return 0;
+  return step;
+}
+
+// The page's texts live in a 100-character buffer: anything longer is cut there.
+static void fit(std::string* text) {
+  if (text->size() > static_cast<std::size_t>(PLOT_TEXT_MAX)) text->resize(PLOT_TEXT_MAX);
+}
+
+static void set_colour(Plot& p, int colour) {
+  gfx_set_colour(p.device, static_cast<std::uint8_t>(colour));
+}
+
+// The keyboard status call: a Ctrl-Break that arrived is taken here and sets abort_requested,
+// which the driver sees at its next poll.
+static void plot_poll_break(Console& c) { check_break(c); }
+
+static void plot_titles(Plot& p, Console& c, const Circuit& circuit) {
+  PlotPage& pg = p.page;
+  set_colour(p, COLOUR_TEXT);
+
+  pg.text = circuit.title;
+  if (pg.text.size() < 40) pg.text.resize(40, ' ');
+  pg.text += ' ';
+  pg.text += date_text(c);
+  fit(&pg.text);
+  view_text(p.device, pg.text, 0.5 - 0.5 * static_cast<double>(pg.text.size()) * pg.cw,
+            1 - 0.5 * pg.ch);
+
+  pg.text = "Frequency Range: " + format_si(3, pg.start) + " to " + format_si(3, pg.stop);
+  fit(&pg.text);
+  view_text(p.device, pg.text, 0.5 - 0.5 * static_cast<double>(pg.text.size()) * pg.cw,
+            0.5 * pg.ch);
+
+  const PlotSettings& s = p.settings;
+  if (s.response == PLOT_GAIN) {
+    int g = circuit.gainResponse;
+    pg.text = g >= 1 && g <= 5 ? GAIN_NAMES[g - 1] : "";
+  } else {
+    int i = circuit.inputResponse;
+    pg.text = s.response == PLOT_INPUT ? "Input " : "Output ";
+    pg.text += i >= 1 && i <= 5 ? INPUT_NAMES[i - 1] : "";
+  }
+  int part = s.part;
+  if (c.edition->has_delay) {
+    if (part < 1 || part > 5) part = 5;
+  } else if (part < 1 || part > 4) {
+    part = 4;
+  }
+  pg.text += PART_NAMES[part - 1];
+  fit(&pg.text);
+  view_text(p.device, pg.text, 0.05, 1 - 2 * pg.ch);
+}
+
+// The first label index: trunc((low - 0.01 step) / step), one more when that multiple lies
+// below low. It is a 16-bit index wherever that fits; beyond (limits far from zero against
+// their step) it is kept as a double, so the labels still start at the window's edge.
+static double first_label_index(double low, double step) {
+  double k = std::trunc((low - 0.01 * step) / step);
+  if (k < low / step) k = k + 1;
+  return k;
+}
+
+// Calls label(v) for v = k step, v + step, ... while v <= end. A step below the spacing of
+// doubles at v ends the walk after that label; at most PLOT_MAX_LABELS labels are drawn.
+template <typename Label>
+static void walk_labels(double low, double end, double step, bool round_to_zero, Label label) {
+  if (!(step > 0) || !std::isfinite(step)) return;
+  double k = first_label_index(low, step);
+  if (!std::isfinite(k)) return;
+  double v = k * step;
+  for (int n = 0; n < PLOT_MAX_LABELS && v <= end; ++n) {
+    if (round_to_zero && std::fabs(v) < step / 1e10) v = 0;
+    label(v);
+    double next = v + step;
+    if (next == v) break;
+    v = next;
+  }
+}
+
+static void plot_axes(Plot& p, int kind) {
+  PlotPage& pg = p.page;
+  ViewState& v = p.view;
+  GraphicsState& g = p.device;
+
+  set_colour(p, COLOUR_GRID);
+  pg.step = plot_nice_step(pg.y0, pg.y1, 7);
+  view_grid_y(v, g, pg.step);
+
+  set_colour(p, COLOUR_TEXT);
+  walk_labels(pg.y0, pg.y1 + 0.01 * pg.step, pg.step, true, [&](double value) {
+    pg.text = format_si(3, value);
+    right_justify(&pg.text, 10);
+    fit(&pg.text);
+    view_text_world(v, g, pg.text, pg.x0 - 10.5 * pg.cwx, value);
+  });
+
+  set_colour(p, COLOUR_GRID);
+  pg.step = plot_nice_step(pg.x0, pg.x1, 7);
+  if (kind == SWEEP_LOG) {
+    view_grid_x(v, g, 1.0, true);
+    pg.step = std::max(pg.step, 1.0);
+  } else {
+    int n = trunc16((pg.stop - pg.start) / (10 * pg.cwx));
+    n = std::clamp(n, 1, 7);
+    pg.step = plot_nice_step(pg.start, pg.stop, n);
+    view_grid_x(v, g, pg.step, false);
+  }
+
+  set_colour(p, COLOUR_TEXT);
+  walk_labels(pg.x0, pg.x1 + 0.1 * pg.step, pg.step, false, [&](double u) {
+    double value = kind == SWEEP_LOG ? std::pow(10.0, u) : u;
+    pg.text = format_si(3, value);
+    fit(&pg.text);
+    text_centre(&pg.text, 10);
+    view_text_world(v, g, pg.text, u - 5 * pg.cwx, pg.y0 - pg.chy);
+  });
+}
+
+// The horizontal window of an entry whose range is empty, reversed or not finite (a start
+// equal to its stop, or a LOg from 0): the frequencies in order, or a window around the one
+// finite end, so the page is still drawn with every loop ending.
+static void usable_window(double* x0, double* x1) {
+  if (std::isfinite(*x0) && std::isfinite(*x1) && *x1 != *x0) {
+    if (*x1 < *x0) std::swap(*x0, *x1);
+    return;
+  }
+  double centre = std::isfinite(*x0) ? *x0 : std::isfinite(*x1) ? *x1 : 0;
+  double half = centre != 0 ? std::fabs(centre) * 0.5 : 0.5;
+  *x0 = centre - half;
+  *x1 = centre + half;
+}
+
+int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
+  if (p.stopAnalysis) return 0;
+  PlotPage& pg = p.page;
+  pg = PlotPage{};
+  pg.start = sweep.start;
+  pg.stop = sweep.stop;
+  pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
+
+  double low = 0, high = 0;
+  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
+  pg.y0 = low;
+  pg.y1 = high;
+
+  status_line_off(c);
+  p.device.status_line.on = [&c] { status_line_on(c); };
+  p.device.status_line.off = [&c] { status_line_off(c); };
+  gfx_open(p.device, c.edition->graph_mode);
+
+  view_text_size(p.device, " ", &pg.cw, &pg.ch);
+  if (sweep.kind == SWEEP_LOG) {
+    pg.x0 = std::log10(pg.start);
+    pg.x1 = std::log10(pg.stop);
+  } else {
+    pg.x0 = pg.start;
+    pg.x1 = pg.stop;
+  }
+  usable_window(&pg.x0, &pg.x1);
+  view_set(p.view, 10 * pg.cw, 3 * pg.ch, 1 - 5 * pg.cw, 1 - 3.5 * pg.ch, pg.x0, pg.y0, pg.x1,
+           pg.y1);
+  view_text_size_world(p.view, p.device, " ", &pg.cwx, &pg.chy);
+
+  set_colour(p, COLOUR_GRID);
+  view_frame(p.view, p.device);
+  plot_poll_break(c);
+  plot_titles(p, c, circuit);
+  plot_poll_break(c);
+  plot_axes(p, sweep.kind);
+  set_colour(p, COLOUR_GRID);
+  view_frame(p.view, p.device);
+  return 1;
+}
+
+void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {
+  PlotPage& pg = p.page;
+  double f = r.frequency;
+  double x = kind == SWEEP_LOG ? std::log10(f) : f;
+  double y = std::numeric_limits<double>::quiet_NaN();
+  double abscissa = f;
+  bool has = plot_value(p.settings, *c.edition, circuit, r, kind, &pg.history, &abscissa, &y) != 0;
+  if (has && plot_is_delay(p.settings, *c.edition))
+    x = kind == SWEEP_LOG ? std::log10(abscissa) : abscissa;
+  if (!has) y = std::numeric_limits<double>::quiet_NaN();
+
+  set_colour(p, COLOUR_CURVE);
+  int earlier = pg.points;
+  // Only "two or more" matters: the count stops there, so no sweep length can wrap it.
+  if (pg.points < 2) pg.points = pg.points + 1;
+  if (earlier >= 2) view_segment(p.view, p.device, pg.previousX, pg.previousY, x, y);
+  pg.previousX = x;
+  pg.previousY = y;
+  plot_poll_break(c);
+}
+
+void plot_finish(Plot& p, Console& c) {
+  if (p.display.show) p.display.show(p.device);
+  for (;;) {
+    int ch = c.host.read_char();
+    if (ch == '\r' || ch == '\n') {
+      c.last_char = '\n';
+      break;
+    }
+    if (ch == HOST_BREAK) {
+      p.stopAnalysis = true;
+      break;
+    }
+    if (ch < 0) {  // the end of input: the page ends, then the program as QUIT does
+      if (p.display.hide) p.display.hide();
+      plot_leave(p, c);
+      throw EndOfInput{};
+    }
+    c.last_char = ch;
+  }
+  if (p.display.hide) p.display.hide();
+  plot_leave(p, c);
+}
+
+// Saves the page as plotNNN.png in the directory; false with saveError set when it cannot.
+static bool save_page(Plot& p, const char* dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  char name[32];
+  std::snprintf(name, sizeof name, "plot%03d.png", p.pagesEnded);
+  std::string path = (std::filesystem::path(dir) / name).string();
+  std::string error;
+  if (write_png(page_image(p.device), path, &error)) return true;
+  p.saveError = path + ": " + error;
+  return false;
+}
+
+void plot_leave(Plot& p, Console& c) {
+  ++p.pagesEnded;
+  const char* dir = c.host.getenv ? c.host.getenv("FERROLAN_PLOT_DIR") : nullptr;
+  if (dir != nullptr && *dir != '\0') {
+    p.saveError.clear();
+    // The console stream carries only the program's own sequences: the failure goes to the
+    // standard error stream.
+    if (!save_page(p, dir))
+      std::fprintf(stderr, "%s: graph image not saved: %s\n", c.edition->program,
+                   p.saveError.c_str());
+  }
+  gfx_close(p.device);
+  status_line_on(c);
+}
+
+SweepConsumer plot_consumer(Plot& p, Console& c, Circuit& circuit) {
+  p.stopAnalysis = false;
+  SweepConsumer consumer;
+  consumer.begin = [&p, &c, &circuit](const FreqSweep& e) {
+    // The driver walks circuit.sweeps: the entry handed over is found there, so the limits
+    // dialog stores into the circuit's own entry.
+    for (FreqSweep& own : circuit.sweeps)
+      if (&own == &e) return plot_begin(p, c, circuit, own);
+    FreqSweep copy = e;
+    return plot_begin(p, c, circuit, copy);
+  };
+  consumer.row = [&p, &c, &circuit](const PointResult& r, int kind) {
+    plot_point(p, c, circuit, r, kind);
+  };
+  consumer.end = [&p, &c] { plot_finish(p, c); };
+  consumer.abort = [&p, &c] { plot_leave(p, c); };
+  return consumer;
+}

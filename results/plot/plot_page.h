@@ -1,0 +1,71 @@
+// Plot page: one graph page per frequency entry, drawn as the analysis runs: frame, grids,
+// axis labels, title lines and the clipped curve; then the wait for Return.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "analysis/driver.h"
+#include "circuit/circuit.h"
+#include "console/console.h"
+#include "results/graphics/graphics.h"
+#include "results/plot/plot_setup.h"
+#include "results/plot/view.h"
+
+constexpr int COLOUR_GRID = 1;   // the frame and the grid
+constexpr int COLOUR_CURVE = 2;
+constexpr int COLOUR_TEXT = 5;   // text lines and axis labels
+constexpr int PLOT_TEXT_MAX = 99;  // the page's text buffer holds 100 characters with its end
+constexpr int PLOT_MAX_LABELS = 64;  // a label loop ends after this many labels, whatever its step
+
+// The state of the page being drawn; set up again by every plot_begin.
+struct PlotPage {
+  double start = 0, stop = 0;  ///< the entry's frequencies, hertz
+  double x0 = 0, x1 = 1;       ///< horizontal window: frequencies, or their log10 for LOg
+  double y0 = 0, y1 = 1;       ///< vertical window: the chosen limits
+  double cw = 0, ch = 0;       ///< one character cell, normalized
+  double cwx = 0, chy = 0;     ///< one character cell, world units
+  double step = 0;             ///< the spacing most recently computed
+  int points = 0;              ///< frequencies received, counted from 1 (0 for Delay), kept at 2 on
+  double previousX = 0, previousY = 0;  ///< the last point of the curve
+  DelayHistory history;
+  std::string text;            ///< the line or label being built
+};
+
+// How a finished page is shown to the user while it waits for Return. Empty functions: the
+// page is only in the planes (and the saved image). The terminal picture fills these.
+struct PlotDisplay {
+  std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
+  std::function<void()> hide;                      ///< the wait is over: the text screen again
+};
+
+// The graph's program-wide state: settings, page, view and device.
+struct Plot {
+  PlotSettings settings;
+  PlotPage page;
+  ViewState view;
+  GraphicsState device;
+  PlotDisplay display;
+  int pagesEnded = 0;          ///< pages ended in this run: the next image is plot(n+1).png
+  bool stopAnalysis = false;   ///< a Ctrl-Break during the wait ends the analysis
+  std::string saveError;       ///< why the last page image could not be saved, or ""
+};
+
+// The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least
+// (high - low) / n; 0 when none is a positive finite number (an empty, reversed or infinite
+// range, or one whose n-th part underflows), and the axis then gets no grid lines or labels.
+double plot_nice_step(double low, double high, int n);
+// Starts a page: the limits (perhaps by the dialog), graphics on, the page drawn. 0 when the
+// user abandoned the limits dialog (or the analysis was stopped during the last wait).
+int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);
+// One frequency point of kind 1 (LIn) or 2 (LOg): the next segment of the curve.
+void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind);
+// Shows the finished page and waits for Return (CR or LF; other keys are dropped), then leaves.
+// A Ctrl-Break ends the wait and the analysis; the end of input leaves and throws EndOfInput.
+void plot_finish(Plot& p, Console& c);
+// Leaves graphics: the page image saved when FERROLAN_PLOT_DIR is set, the planes blanked,
+// the status line on.
+void plot_leave(Plot& p, Console& c);
+// The four calls of the analysis driver bound to the plot; the sweep it hands over is found in
+// `circuit` so that the limits dialog can store into it.
+SweepConsumer plot_consumer(Plot& p, Console& c, Circuit& circuit);
