@@ -1,11 +1,27 @@
 // The host of a real process: standard input and output, SIGINT as Ctrl-Break, the clock and
-// the environment.
+// the environment. Standard output gets the console stream, the terminal's own sequences or a
+// plain transcript; standard input is read as bytes, or edited with history at a terminal.
 #pragma once
+
+#include <string>
 
 #include "console/console.h"
 
-// A Host over file descriptors 0 and 1. Installs the SIGINT handler (which only records the
-// event); reads return HOST_BREAK when a Ctrl-Break interrupts them.
-Host make_stdio_host();
+enum class ConsoleOutput {
+  H19,         ///< the console stream exactly as the program writes it (TERM h19 or z100)
+  SCREEN,      ///< the same screen through the terminal's terminfo capabilities
+  TRANSCRIPT,  ///< plain text lines, no escape sequences
+};
+
+// The output for TERM (nullptr when unset), whether standard output is a terminal and whether
+// terminfo can draw the screen on that terminal type.
+ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, bool can_draw);
+
+// Sets up the host of this process and takes the terminal over where there is one. False, with
+// the reason in error, when the terminal on standard output is too small for the screen.
+bool make_stdio_host(const Edition& edition, Host& host, std::string& error);
 // Writes out what the host has buffered for standard output.
 void stdio_host_flush();
+// Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
+// history. Safe to call more than once.
+void stdio_host_finish();

@@ -1,0 +1,51 @@
+// The console stream as events: splits the H19 byte stream that the program writes into text,
+// control characters and escape sequences, for the hosts that show it on other terminals.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class H19Code {
+  TEXT,             ///< one character for the cursor cell (ch)
+  CARRIAGE_RETURN,  ///< CR: column 1
+  LINE_FEED,        ///< LF: next row, same column; row 24 scrolls rows 1 to 24, row 25 stays
+  BACKSPACE,
+  TAB,
+  BELL,
+  IGNORED,          ///< any other control byte: the screen stays as it is
+  CURSOR_TO,        ///< ESC Y row column (row and column as sent, possibly out of range)
+  CLEAR,            ///< ESC E: rows 1 to 24 erased, cursor home
+  MODE_SET,         ///< ESC x n (n in ch)
+  MODE_RESET,       ///< ESC y n (n in ch)
+  ERASE_LINE,       ///< ESC l
+  ERASE_TO_END,     ///< ESC K
+  ERASE_TO_CURSOR,  ///< ESC o
+  CURSOR_UP,        ///< ESC A
+  SAVE_CURSOR,      ///< ESC j
+  RESTORE_CURSOR,   ///< ESC k
+  REVERSE_ON,       ///< ESC p
+  REVERSE_OFF,      ///< ESC q
+  UNKNOWN_ESCAPE,   ///< ESC and a byte this console does not know: ignored
+};
+
+struct H19Event {
+  H19Code code;
+  char ch = 0;           ///< TEXT: the byte; MODE_SET, MODE_RESET: the mode digit
+  int row = 0;           ///< CURSOR_TO: the row sent (byte - 31)
+  int column = 0;        ///< CURSOR_TO: the column sent (byte - 31)
+  std::string_view raw;  ///< the event's bytes, to feed a screen model the same stream
+};
+
+// Holds an escape sequence cut off at the end of a chunk until the next chunk completes it.
+struct H19Parser {
+  std::string pending;
+};
+
+// Calls on_event for every complete event of bytes, in order.
+void h19_parse(H19Parser& p, std::string_view bytes,
+               const std::function<void(const H19Event&)>& on_event);
+
+// The byte a terminal may safely show for a screen cell: printable ASCII as it is, anything else
+// (control bytes, bytes above 126) as '?', so that no cell can smuggle a terminal command.
+char h19_printable(char ch);

@@ -1,0 +1,77 @@
+// The program's screen on any terminal: translates the H19 console stream into the terminal's
+// own terminfo capabilities, with row 25 on the terminal's bottom row outside the scroll region.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/screen_model.h"
+#include "shell/h19_stream.h"
+
+// The capabilities of one terminal type, copied out of terminfo (padding removed).
+// An empty string is a capability the terminal does not have.
+struct TermCaps {
+  std::string cup, clear, csr, el, el1, ech;
+  std::string rev, smso, rmso, sgr0;
+  std::string civis, cnorm, cursor_style, cursor_style_reset;  ///< cursor_style: Ss, reset: Se
+  std::string smcup, rmcup, rmam, smam, ind, bel;
+  bool auto_margins = false;  ///< am: writing the last column moves the cursor on
+  bool wrap_glitch = false;   ///< xenl: ... only when the next character comes
+  int lines = 0;              ///< the size terminfo gives (0: none)
+  int columns = 0;
+};
+
+// Reads the terminfo entry of a terminal type. False when there is no entry for it.
+bool load_term_caps(const char* term, TermCaps& caps);
+// True when the program's screen can be drawn on the terminal: it can address the cursor and
+// erase to the end of a line. Other terminals get the plain transcript.
+bool term_can_draw(const TermCaps& caps);
+// A parameterised capability with its arguments filled in; "" for a missing capability.
+std::string term_param(const std::string& cap, long a, long b = 0);
+
+constexpr int TTY_MIN_COLUMNS = 80;
+constexpr int TTY_MIN_LINES = 25;
+
+// The translator. Program rows 1 to 24 are the 24 terminal rows just above the bottom row and
+// scroll in a region of their own; row 25 is the bottom row; columns start at the left. On a
+// larger terminal the rows above are left blank.
+struct TtyScreen {
+  TermCaps caps;
+  const char* program = "ferrolan";  ///< named in the notice of a terminal that is too small
+  ScreenModel model;                 ///< what the program has drawn (and the terminal shows)
+  H19Parser parser;
+  int lines = 25;
+  int columns = 80;
+  int top = 0;              ///< terminal row (from 0) of program row 1
+  bool too_small = false;   ///< nothing is drawn; a notice asks for a larger terminal
+  bool no_wrap = false;     ///< rmam was sent: writing the last column never moves on
+  // What the terminal is in now, as far as known.
+  int at_row = -1;          ///< terminal cursor, from 0; -1 not known
+  int at_column = -1;
+  bool reverse = false;     ///< characters are drawn in reverse video
+  int cursor_visible = -1;  ///< 0 or 1 as last sent; -1 nothing sent
+  // The line being typed, drawn over the screen at the reading position.
+  int edit_row = 0;         ///< 0: no line is being drawn
+  int edit_column = 0;
+  int edit_cells = 0;       ///< cells the drawn line covers
+  size_t edit_offset = 0;   ///< first character shown when the line is wider than the row
+};
+
+// Takes the terminal over at its size: alternate screen, scroll region, cleared screen.
+void tty_start(TtyScreen& s, int lines, int columns, std::string& out);
+// Translates a chunk of the console stream.
+void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out);
+// Puts the terminal cursor where the program's cursor is (before output goes out to be seen).
+void tty_sync(TtyScreen& s, std::string& out);
+// The terminal has a new size: lays the screen out again and draws it all from the model.
+void tty_resize(TtyScreen& s, int lines, int columns, std::string& out);
+// Draws everything again (after the screen was disturbed).
+void tty_repaint(TtyScreen& s, std::string& out);
+// What gives the terminal back as it was: scroll region, video, cursor, screen buffer.
+std::string tty_restore_sequence(const TtyScreen& s);
+
+// Shows the line being typed from the program's cursor onwards: text with the cursor before
+// text[cursor]. A line wider than the rest of the row scrolls sideways to keep the cursor seen.
+void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::string& out);
+// Takes the drawn line away again: the cells show what the program drew there.
+void tty_edit_clear(TtyScreen& s, std::string& out);
