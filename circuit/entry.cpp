@@ -189,19 +189,6 @@ static Attempt read_sweep_fields(Console& c, FreqSweep& f) {
   return line_must_end(c);
 }
 
-// Forgets what was typed of the line that a Ctrl-Break abandoned: the next read starts on a
-// fresh line, or drops the rest of the broken one first.
-static void drop_abandoned_line(Console& c) {
-  if (c.lookahead == '\n' || c.lookahead == -2) {
-    c.lookahead = -2;
-    c.input_status = 0;
-  } else {
-    c.input_status = TOK_BAD;
-  }
-  c.token_text.clear();
-  c.last_status = TOK_EOL;
-}
-
 // Makes room for one more entry before the dialog starts, so that linking cannot fail later.
 template <typename Record>
 static bool make_room(std::vector<Record>& list) {
@@ -240,7 +227,7 @@ static int run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields r
       attempt = read_fields(c, record);
     } while (attempt == Attempt::RETRY);
   } catch (const BreakToEntry&) {
-    drop_abandoned_line(c);
+    forget_typed_line(c);
     request_abort(c);
     attempt = Attempt::EMPTY;
   }

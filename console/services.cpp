@@ -68,3 +68,10 @@ int poll_abort(Console& c) {
 }
 
 void request_abort(Console& c) { c.abort_requested = 1; }
+
+void forget_typed_line(Console& c) {
+  c.lookahead = -2;
+  c.input_status = 0;
+  c.token_text.clear();
+  c.last_status = TOK_EOL;
+}

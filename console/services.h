@@ -23,3 +23,6 @@ BreakPhase set_break_phase(Console& c, BreakPhase phase);
 // phase says: may throw BreakToPrompt or BreakToEntry.
 void check_break(Console& c);
 void act_on_break(Console& c);
+// After a Ctrl-Break abandoned what was in progress: what was typed of the line is gone (the
+// terminal discards it too), so the next read starts on a fresh line.
+void forget_typed_line(Console& c);

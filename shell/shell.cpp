@@ -8,20 +8,6 @@
 #include "console/terminal.h"
 #include "shell/commands.h"
 
-// Forget what was typed of the line that a Ctrl-Break abandoned.
-static void drop_abandoned_line(Console& c, BreakPhase phase) {
-  if (phase == BreakPhase::PROMPT) {
-    c.lookahead = -2;
-    c.input_status = 0;
-  } else if (c.lookahead == '\n') {
-    c.lookahead = -2;
-    c.input_status = 0;
-  } else if (c.lookahead != -2) {
-    c.input_status = TOK_BAD;  // the next read drops the rest of the line
-  }
-  c.token_text.clear();
-}
-
 // One turn of the cycle: prompt, command word, dispatch.
 static void command_cycle_step(Shell& s) {
   Console& c = s.con;
@@ -59,7 +45,7 @@ int run_session(Shell& s) {
     try {
       command_cycle_step(s);
     } catch (const BreakToPrompt&) {
-      drop_abandoned_line(c, c.phase);
+      forget_typed_line(c);
     } catch (const ProgramExit& exit) {
       return exit.status;
     } catch (const EndOfInput&) {
