@@ -114,6 +114,29 @@ static void walk_labels(double low, double end, double step, bool round_to_zero,
   }
 }
 
+// True when at + offset keeps the offset to within a hundredth of itself. Far from zero
+// against the window (limits at 1e19 two thousand apart) the sum rounds onto the edge itself
+// or a whole spacing of doubles away from it; in a window narrower than the normal doubles
+// the offset itself underflows to 0.
+static bool offset_holds(double at, double offset) {
+  if (offset == 0) return false;
+  double moved = at + offset;
+  return std::isfinite(moved) && std::fabs((moved - at) - offset) <= std::fabs(offset) * 0.01;
+}
+
+// The pixel of a world coordinate moved by a text offset, given in world units and in
+// normalized units; the normalized offset serves where the world one does not hold, so the
+// text still stands clear of the frame instead of on it or off the screen.
+static int offset_pixel_x(const Plot& p, double at, double world, double normal) {
+  if (normal == 0 || offset_holds(at, world)) return view_pixel_x(p.view, p.device, at + world);
+  return view_pixel_nx(p.device, view_normalized_x(p.view, at) + normal);
+}
+
+static int offset_pixel_y(const Plot& p, double at, double world, double normal) {
+  if (normal == 0 || offset_holds(at, world)) return view_pixel_y(p.view, p.device, at + world);
+  return view_pixel_ny(p.device, view_normalized_y(p.view, at) + normal);
+}
+
 static void plot_axes(Plot& p, int kind) {
   PlotPage& pg = p.page;
   ViewState& v = p.view;
@@ -128,7 +151,8 @@ static void plot_axes(Plot& p, int kind) {
     pg.text = format_si(3, value);
     right_justify(&pg.text, 10);
     fit(&pg.text);
-    view_text_world(v, g, pg.text, pg.x0 - 10.5 * pg.cwx, value);
+    gfx_text(g, pg.text, offset_pixel_x(p, pg.x0, -10.5 * pg.cwx, -10.5 * pg.cw),
+             view_pixel_y(v, g, value));
   });
 
   set_colour(p, COLOUR_GRID);
@@ -149,7 +173,8 @@ static void plot_axes(Plot& p, int kind) {
     pg.text = format_si(3, value);
     fit(&pg.text);
     text_centre(&pg.text, 10);
-    view_text_world(v, g, pg.text, u - 5 * pg.cwx, pg.y0 - pg.chy);
+    gfx_text(g, pg.text, offset_pixel_x(p, u, -5 * pg.cwx, -5 * pg.cw),
+             offset_pixel_y(p, pg.y0, -pg.chy, -pg.ch));
   });
 }
 

@@ -370,3 +370,105 @@ TEST(PlotPage, FirstFrequencyDrawsNothingAndDelayStartsOnePointLater) {
     }
   }
 }
+
+TEST(PlotPage, EveryLoopEndsAndEveryTextFitsWhateverTheLimits) {
+  struct Case {
+    const char* name;
+    FreqSweep sweep;
+    double low, high;
+    int vertical_labels;  // how many labels the vertical axis gets; -1: not checked
+  } cases[] = {
+      // The step of a range whose seventh part underflows is 0: no grid lines, no labels.
+      {"limits 0 and 5e-324", lin(1e6, 10e6, 1e6), 0, 5e-324, 0},
+      // A step of 500 below the spacing of doubles (2048) at 1e19: one label, then the walk
+      // stops instead of adding 500 for ever.
+      {"limits at 1e19", lin(1e6, 10e6, 1e6), 1e19, 10000000000000002048.0, 1},
+      // Label indices beyond 16 bits: 1e6 / 2 is 500000.
+      {"index beyond 16 bits", lin(1e6, 10e6, 1e6), 1e6, 1e6 + 10, 6},
+      {"widest limits", lin(1e6, 10e6, 1e6), -1e20, 1e20, 5},
+      {"horizontal index beyond 16 bits", lin(1e12, 1e12 + 10, 1), -20, 0, 5},
+      {"huge frequencies", lin(1e300, 1.5e300, 1e299), -20, 0, 5},
+      {"log to the largest decades", log_sweep(1, 1e300, 10), -20, 0, 5},
+      {"log from zero", log_sweep(0, 1e6, 10), -20, 0, 5},
+      {"start equals stop", lin(5e6, 5e6, 1e6), -20, 0, 5},
+      {"stop below start", lin(10e6, 1e6, 1e6), -20, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page(c.sweep, c.low, c.high);
+    page.circuit.title = std::string(300, 'T');  // a title from a hand-edited file
+    ASSERT_EQ(page.begin(), 1);
+    const PlotPage& pg = page.p().page;
+    EXPECT_LE(pg.text.size(), static_cast<std::size_t>(PLOT_TEXT_MAX));
+    EXPECT_LT(pg.x0, pg.x1);
+    // The frame is there, whatever else fits.
+    EXPECT_EQ(gfx_read_pixel(page.g(), 60, 30), COLOUR_GRID);
+    EXPECT_EQ(gfx_read_pixel(page.g(), 609, 412), COLOUR_GRID);
+    // No text runs past the 99 cells of the buffer: the title line is cut there.
+    int title_left = view_pixel_nx(page.g(), 0.5 - 0.5 * PLOT_TEXT_MAX * pg.cw);
+    for (const Pixel& q : text_in(page.g(), 0, 639, 437, 447)) EXPECT_GE(q.first, title_left);
+    if (c.vertical_labels >= 0) {
+      std::set<int> label_rows;
+      for (const Pixel& q : left_margin_text(page)) label_rows.insert(q.second);
+      // Each label covers a band of rows; count the bands.
+      int bands = 0, last = -100;
+      for (int row : label_rows) {
+        if (row > last + 1) ++bands;
+        last = row;
+      }
+      EXPECT_EQ(bands, c.vertical_labels);
+    }
+    // The horizontal labels stand below the frame, not on its bottom edge.
+    EXPECT_TRUE(text_in(page.g(), 100, 600, 26, 35).empty());
+    // The curve of such a page can be drawn too.
+    for (int i = 0; i < 5; ++i)
+      plot_point(page.p(), page.t.shell.con, page.circuit,
+                 {c.sweep.start + i * c.sweep.step, {}, {1, 0}, {}}, c.sweep.kind);
+  }
+}
+
+TEST(PlotPage, LabelsBeyondSixteenBitIndicesStandAtTheirValues) {
+  Page page(lin(1e6, 10e6, 1e6), 1e6, 1e6 + 10);
+  ASSERT_EQ(page.begin(), 1);
+  EXPECT_EQ(pixel_difference(left_margin_text(page),
+                             label_pixels(page.g(), vertical_labels(
+                                                        page, {{1e6, " 1.000M"},
+                                                               {1e6 + 2, " 1.000M"},
+                                                               {1e6 + 4, " 1.000M"},
+                                                               {1e6 + 6, " 1.000M"},
+                                                               {1e6 + 8, " 1.000M"},
+                                                               {1e6 + 10, " 1.000M"}}))),
+            "");
+}
+
+TEST(PlotPage, CurveGoesOnPastAnySixteenBitCountOfPoints) {
+  Page page(lin(0, 70000, 1), 0, 10);
+  page.p().settings.part = PART_ANGLE;
+  ASSERT_EQ(page.begin(), 1);
+  for (int i = 0; i < 70000; ++i)
+    plot_point(page.p(), page.t.shell.con, page.circuit,
+               {static_cast<double>(i), {}, {1, i < 69990 ? 5.0 : 8.0}, {}}, SWEEP_LIN);
+  // The rise at the very end is drawn.
+  EXPECT_EQ(gfx_read_pixel(page.g(), page.px(69999), page.py(8)), COLOUR_CURVE);
+}
+
+TEST(PlotPage, ZeroAndUndefinedDecibelsLieOffTheGraph) {
+  Page page(lin(1e6, 5e6, 1e6), -20, 0);
+  page.circuit.inputResponse = 5;  // mismatch loss, in decibels
+  page.p().settings.response = PLOT_INPUT;
+  ASSERT_EQ(page.begin(), 1);
+  // -6 dB, then a zero factor (minus infinity), an undefined one, and -6 dB twice.
+  double values[] = {0.5, 0, NOT_GIVEN, 0.5, 0.5};
+  for (int i = 0; i < 5; ++i)
+    plot_point(page.p(), page.t.shell.con, page.circuit, {1e6 * (i + 1), {values[i], 0}, {}, {}},
+               SWEEP_LIN);
+  std::set<Pixel> curve = pixels_of(page.g(), COLOUR_CURVE);
+  GraphicsState expected;
+  gfx_open(expected, MODE_448);
+  ViewState v = page.p().view;
+  double db = 20 * std::log10(0.5);
+  // Down to the bottom edge towards minus infinity; nothing to or from the undefined point.
+  view_line(v, expected, 1e6, db, 1e6 + (2e6 - 1e6) * (db + 20) / (db + 1e300), -20);
+  view_line(v, expected, 4e6, db, 5e6, db);
+  EXPECT_EQ(pixel_difference(curve, pixels_of(expected, 7)), "");
+}

@@ -1,6 +1,7 @@
 #include "results/plot/view.h"
 
 #include <cmath>
+#include <limits>
 
 const double LOG_MINOR_POSITIONS[8] = {0.30103, 0.47712, 0.60206, 0.69897,
                                        0.77815, 0.8451,  0.90309, 0.95424};
@@ -18,12 +19,29 @@ int view_pixel_ny(const GraphicsState& g, double ny) {
   return trunc16(static_cast<double>(g.highest_y) * ny + 0.5);
 }
 
+// World to normalized: (w - w0) / s + v0. A window so narrow that its scale s is subnormal
+// has lost the digits that this division needs (a window from 0 to 5e-324 would put its top
+// edge far above the screen); there the offset is taken as a fraction of the window instead.
+static double normalized(double w, double w0, double w1, double s, double v0, double v1) {
+  if (s != 0 && std::fabs(s) < std::numeric_limits<double>::min())
+    return (w - w0) / (w1 - w0) * (v1 - v0) + v0;
+  return (w - w0) / s + v0;
+}
+
+double view_normalized_x(const ViewState& v, double x) {
+  return normalized(x, v.wx0, v.wx1, v.sx, v.vx0, v.vx1);
+}
+
+double view_normalized_y(const ViewState& v, double y) {
+  return normalized(y, v.wy0, v.wy1, v.sy, v.vy0, v.vy1);
+}
+
 int view_pixel_x(const ViewState& v, const GraphicsState& g, double x) {
-  return trunc16(static_cast<double>(g.highest_x) * ((x - v.wx0) / v.sx + v.vx0) + 0.5);
+  return view_pixel_nx(g, view_normalized_x(v, x));
 }
 
 int view_pixel_y(const ViewState& v, const GraphicsState& g, double y) {
-  return trunc16(static_cast<double>(g.highest_y) * ((y - v.wy0) / v.sy + v.vy0) + 0.5);
+  return view_pixel_ny(g, view_normalized_y(v, y));
 }
 
 static void forget_last_point(ViewState& v) {

@@ -33,6 +33,9 @@ int trunc16(double value);
 // The pixel of a normalized or a world coordinate in the open mode.
 int view_pixel_nx(const GraphicsState& g, double nx);
 int view_pixel_ny(const GraphicsState& g, double ny);
+// The normalized coordinate of a world coordinate.
+double view_normalized_x(const ViewState& v, double x);
+double view_normalized_y(const ViewState& v, double y);
 int view_pixel_x(const ViewState& v, const GraphicsState& g, double x);
 int view_pixel_y(const ViewState& v, const GraphicsState& g, double y);
 
