@@ -158,7 +158,12 @@ void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {
 }
 
 void transcript_wait(Transcript& t, std::string& out) {
-  if (!t.interactive || t.open_line) return;
+  if (!t.interactive) return;
+  if (t.open_line) {
+    // The last prompt got no line (Ctrl-C): it keeps its own line.
+    out.push_back('\n');
+    t.open_line = false;
+  }
   const ScreenModel& m = t.model;
   std::string prompt;
   if (m.row == 25) {

@@ -1,0 +1,154 @@
+// The real programs run with pipes: the plain transcript and the command-line options.
+#include "shell/host_stdio.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+struct ProgramRun {
+  int status = -1;  ///< the exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command line with input on its standard input; both outputs are collected.
+static ProgramRun run_command(const std::string& command, const std::string& input) {
+  char dir_template[] = "/tmp/ferrolan-host-test-XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  ProgramRun r;
+  if (dir == nullptr) return r;
+  std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
+              err = std::string(dir) + "/err";
+  std::ofstream(in, std::ios::binary) << input;
+  std::string line = "(" + command + ") <" + in + " >" + out + " 2>" + err;
+  int raw = std::system(line.c_str());
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  auto slurp = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  r.out = slurp(out);
+  r.err = slurp(err);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  rmdir(dir);
+  return r;
+}
+
+static const char* const SESSION_SCRIPT =
+    "bogus\n1/3\nappend elem\nres r1 1 x\nres r1 1 0 50\ncap c1 1 0 10p\n\n"
+    "rs 50 1\nrs\n75\nlist\nquit\nlist\n";
+
+static const char* const SESSION_TRANSCRIPT =
+    "\n"
+    "                        Ferrolan           10/3/89\n"
+    "Command? bogus\n"
+    "? Illegal Command\n"
+    "Command? 1/3\n"
+    " 333.33333m\n"
+    "Command? append elem\n"
+    "\n"
+    "\n"
+    "    1   res r1 1 x\n"
+    "? Illegal Node\n"
+    "    1   res r1 1 0 50\n"
+    "    2   cap c1 1 0 10p\n"
+    "    3\n"
+    "Command? rs 50 1\n"
+    "Command? rs\n"
+    "R =  50.00  1\n"
+    "R: 75\n"
+    "Command? list\n"
+    "\n"
+    "\n"
+    "    RS =  75.00  1\n"
+    "    RL =  INF   0\n"
+    "\n"
+    "  1   RES         r1  1  0        50.0000\n"
+    "  2   CAP         c1  1  0        10.0000p\n"
+    "Command? quit\n";
+
+// Whatever TERM says (except h19 and z100), output to a pipe is the plain transcript.
+TEST(Transcript, PipedScriptGivesTheTranscriptByteForByte) {
+  struct Case {
+    const char* env;
+    std::string script;
+  };
+  std::string crlf;
+  for (const char* p = SESSION_SCRIPT; *p != '\0'; ++p) {
+    if (*p == '\n') crlf += '\r';
+    crlf += *p;
+  }
+  const Case cases[] = {
+      {"TERM=dumb", SESSION_SCRIPT},
+      {"-u TERM", SESSION_SCRIPT},
+      {"TERM=xterm-256color", SESSION_SCRIPT},
+      {"TERM=dumb", crlf},  // a CR before each LF changes nothing
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.env);
+    ProgramRun r = run_command(std::string("env ") + k.env + " " + FERROLAN_BINARY, k.script);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, SESSION_TRANSCRIPT);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Transcript, EndOfInputEndsTheRunWithNothingLeftOpen) {
+  ProgramRun r = run_command(std::string("TERM=dumb ") + FERROLAN_BINARY, "bogus");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\n                        Ferrolan           10/3/89\n"
+            "Command? bogus\n? Illegal Command\n");
+}
+
+TEST(Options, HelpVersionAndWrongOptions) {
+  struct Case {
+    const char* binary;
+    const char* args;
+    int status;
+    std::string out_has;   ///< "" for no output at all
+    std::string err_has;
+  };
+  const Case cases[] = {
+      {FERROLAN_BINARY, "--help", 0, "Usage: ferrolan [--help] [--version]", ""},
+      {FERROLAN_BINARY, "-h", 0, "FERROLAN_DRIVE_A", ""},
+      {FERROLAN88_BINARY, "--help", 0, "man ferrolan88", ""},
+      {FERROLAN_BINARY, "--version", 0, "ferrolan (edition of 10/3/89)\n", ""},
+      {FERROLAN88_BINARY, "--version", 0, "ferrolan88 (edition of 8/15/88)\n", ""},
+      {FERROLAN_BINARY, "--verbose", 2, "", "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},
+      {FERROLAN_BINARY, "amp.ckt", 2, "", "ferrolan: no arguments are taken ('amp.ckt')"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.binary) + " " + k.args);
+    ProgramRun r = run_command(std::string(k.binary) + " " + k.args, "quit\n");
+    EXPECT_EQ(r.status, k.status);
+    if (k.out_has.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_NE(r.out.find(k.out_has), std::string::npos) << r.out;
+    }
+    if (k.err_has.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind(k.err_has, 0), 0u) << r.err;
+    }
+  }
+}
+
+TEST(Options, HelpNamesEverySetting) {
+  ProgramRun r = run_command(std::string(FERROLAN_BINARY) + " --help", "");
+  for (const char* name : {"SOURCE_DATE_EPOCH", "FERROLAN_PLOT_DIR", "FERROLAN_PRINTER",
+                           "FERROLAN_DRIVE_A", "TERM", "XDG_STATE_HOME", "h19"}) {
+    EXPECT_NE(r.out.find(name), std::string::npos) << name;
+  }
+}

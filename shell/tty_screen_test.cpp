@@ -1,0 +1,359 @@
+#include "shell/tty_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/host_stdio.h"
+#include "tests/session.h"
+
+// A translator for a terminfo entry, started on a terminal of the given size; the start-up
+// bytes are dropped so that each check sees only its own operation.
+static TtyScreen started(const char* term, int lines = 25, int columns = 80) {
+  TtyScreen s;
+  EXPECT_TRUE(load_term_caps(term, s.caps)) << term;
+  std::string ignored;
+  tty_start(s, lines, columns, ignored);
+  return s;
+}
+
+static std::string feed(TtyScreen& s, std::string_view bytes) {
+  std::string out;
+  tty_feed(s, bytes, out);
+  return out;
+}
+
+TEST(TermCaps, DumbTerminalGetsTheTranscript) {
+  TermCaps caps;
+  ASSERT_TRUE(load_term_caps("dumb", caps));
+  EXPECT_FALSE(term_can_draw(caps));
+  EXPECT_FALSE(load_term_caps("no-such-terminal-type", caps));
+  for (const char* term : {"xterm-256color", "screen", "vt100"}) {
+    SCOPED_TRACE(term);
+    ASSERT_TRUE(load_term_caps(term, caps));
+    EXPECT_TRUE(term_can_draw(caps));
+    EXPECT_EQ(caps.cup.find("$<"), std::string::npos);  // padding is taken out
+  }
+}
+
+TEST(ConsoleOutput, ChosenByTermAndWhetherOutputIsATerminal) {
+  struct Case {
+    const char* term;
+    bool tty;
+    bool can_draw;
+    ConsoleOutput expected;
+  };
+  const Case cases[] = {
+      {"h19", true, false, ConsoleOutput::H19},
+      {"z100", false, false, ConsoleOutput::H19},
+      {"xterm-256color", true, true, ConsoleOutput::SCREEN},
+      {"xterm-256color", false, true, ConsoleOutput::TRANSCRIPT},
+      {"dumb", true, false, ConsoleOutput::TRANSCRIPT},
+      {nullptr, true, false, ConsoleOutput::TRANSCRIPT},
+      {"H19", true, true, ConsoleOutput::SCREEN},  // the type names are exact
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term ? k.term : "(unset)");
+    EXPECT_EQ(choose_console_output(k.term, k.tty, k.can_draw), k.expected);
+  }
+}
+
+// Each console operation and the bytes it becomes on each terminal. "setup" puts something on
+// the screen first where the operation needs it (an erase of a blank row sends nothing).
+TEST(TtyScreen, EachOperationBecomesTheTerminalsOwnSequence) {
+  struct Case {
+    const char* term;
+    const char* what;
+    std::string setup;
+    std::string op;
+    std::string expected;
+  };
+  const std::string text_on_row_2 = "\x1bY!!AB";  // "AB" at column 2 of row 2
+  const Case cases[] = {
+      // cursor_to is lazy: the move goes out with the next character.
+      {"xterm-256color", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
+      {"screen", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
+      {"vt100", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
+      {"xterm-256color", "text runs on", "", "\x1bY\"\"ab", "\x1b[3;3Hab"},
+      {"xterm-256color", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[2;1H\x1b[K"},
+      {"vt100", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[2;1H\x1b[K"},
+      {"xterm-256color", "erase_line", text_on_row_2, "\x1bl", "\x1b[2;1H\x1b[K"},
+      {"xterm-256color", "erase_to_end_of_line", text_on_row_2, "\x1bY!\"\x1bK",
+       "\x1b[2;3H\x1b[K"},
+      {"xterm-256color", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
+      {"screen", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
+      {"vt100", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
+      {"xterm-256color", "erase of blank cells", "", "\x1bY8L\x1bK", ""},
+      {"xterm-256color", "show_reverse", "", "\x1bY8L\x1bpMsg\x1bqx",
+       "\x1b[25;45H\x1b[7mMsg\x1b(B\x1b[mx"},
+      {"screen", "show_reverse", "", "\x1bY8L\x1bpMsg\x1bqx", "\x1b[25;45H\x1b[7mMsg\x1b[m\x0fx"},
+      {"vt100", "show_reverse", "", "\x1bY8L\x1bpMsg\x1bqx", "\x1b[25;45H\x1b[7mMsg\x1b[m\x0fx"},
+      {"xterm-256color", "cursor_off, cursor_on", "", "\x1bx5\x1by5",
+       "\x1b[?25l\x1b[?12l\x1b[?25h"},
+      {"screen", "cursor_off, cursor_on", "", "\x1bx5\x1by5", "\x1b[?25l\x1b[34h\x1b[?25h"},
+      {"vt100", "cursor_off, cursor_on", "", "\x1bx5\x1by5", ""},
+      {"xterm-256color", "block_cursor, underline_cursor", "", "\x1bx4\x1by4",
+       "\x1b[2 q\x1b[4 q"},
+      {"screen", "block_cursor, underline_cursor", "", "\x1bx4\x1by4", ""},
+      {"xterm-256color", "line feed on row 24 scrolls the region", "", "\x1bY7 \n",
+       "\x1b[24;1H\n"},
+      {"vt100", "line feed on row 24 scrolls the region", "", "\x1bY7 \n", "\x1b[24;1H\n"},
+      {"xterm-256color", "line feed on row 25 stays", "", "\x1bY8 \n", ""},
+      {"xterm-256color", "status_line_off erases row 25", "\x1bY8!P", "\x1by1", "\x1b[25;1H\x1b[K"},
+      {"xterm-256color", "save_cursor, restore_cursor", "", "\x1bY%%\x1bj\x1bY8 \x1bkZ",
+       "\x1b[6;6HZ"},
+      {"xterm-256color", "cursor_up", "", "\x1bY%%\x1b" "AZ", "\x1b[5;6HZ"},
+      {"xterm-256color", "bare line feed keeps the column", "", "\x1bY%%\nZ", "\x1b[7;6HZ"},
+      {"xterm-256color", "column 80 is overwritten", "", "\x1bY o" "ab", "\x1b[1;80Ha\x1b[1;80Hb"},
+      {"xterm-256color", "no command can be smuggled", "", "\x1bY $\x9b" "1\x7f", "\x1b[1;5H?1"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.term) + ": " + k.what);
+    TtyScreen s = started(k.term);
+    feed(s, k.setup);
+    EXPECT_EQ(feed(s, k.op), k.expected);
+  }
+}
+
+TEST(TtyScreen, StartAndRestoreUseTheSecondScreenWhereThereIsOne) {
+  struct Case {
+    const char* term;
+    std::string start;
+    std::string restore;
+  };
+  const Case cases[] = {
+      {"xterm-256color",
+       "\x1b[?1049h\x1b[22;0;0t\x1b[?7l\x1b[1;24r\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h",
+       "\x1b(B\x1b[m\x1b[1;25r\x1b[2 q\x1b[?12l\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0;0t"},
+      {"screen", "\x1b[?1049h\x1b[1;24r\x1b[m\x0f\x1b[H\x1b[J\x1b[34h\x1b[?25h",
+       "\x1b[m\x0f\x1b[1;25r\x1b[34h\x1b[?25h\x1b[?1049l"},
+      // No second screen: the cursor is left below what stays on the screen.
+      {"vt100", "\x1b[?7l\x1b[1;24r\x1b[m\x0f\x1b[H\x1b[J",
+       "\x1b[m\x0f\x1b[1;25r\x1b[25;1H\r\n\x1b[?7h"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.term);
+    TtyScreen s;
+    ASSERT_TRUE(load_term_caps(k.term, s.caps));
+    std::string out;
+    tty_start(s, 25, 80, out);
+    EXPECT_EQ(out, k.start);
+    EXPECT_EQ(tty_restore_sequence(s), k.restore);
+  }
+}
+
+TEST(TtyScreen, LargerTerminalKeepsTheRowsJustAboveTheBottomRow) {
+  TtyScreen s;
+  ASSERT_TRUE(load_term_caps("xterm-256color", s.caps));
+  std::string out;
+  tty_start(s, 40, 100, out);
+  EXPECT_NE(out.find("\x1b[16;39r"), std::string::npos);  // rows 1..24 are terminal rows 16..39
+  EXPECT_EQ(feed(s, "\x1bY  A\x1bY8!B"), "\x1b[16;1HA\x1b[40;2HB");
+  EXPECT_EQ(feed(s, "\x1bY7 \n"), "\x1b[39;1H\n");
+}
+
+// A small terminal emulator for the sequences the xterm entry uses, to check that what the
+// terminal ends up showing is what the program drew.
+struct FakeTerminal {
+  int lines, columns;
+  std::vector<std::string> text;
+  std::vector<std::string> rev;  // 'r' where a cell is in reverse video
+  int row = 0, col = 0, top = 0, bottom;
+  bool reverse = false;
+
+  FakeTerminal(int l, int c)
+      : lines(l), columns(c), text(l, std::string(c, ' ')), rev(l, std::string(c, ' ')),
+        bottom(l - 1) {}
+
+  void erase(int r, int from, int to) {
+    for (int c = from; c <= to && c < columns; ++c) text[r][c] = ' ', rev[r][c] = ' ';
+  }
+  void scroll() {
+    for (int r = top; r < bottom; ++r) text[r] = text[r + 1], rev[r] = rev[r + 1];
+    erase(bottom, 0, columns - 1);
+  }
+  void feed(std::string_view b) {
+    for (size_t i = 0; i < b.size(); ++i) {
+      char ch = b[i];
+      if (ch == '\x1b') {
+        if (b[i + 1] == '(') { i += 2; continue; }
+        ASSERT_EQ(b[i + 1], '[');
+        size_t j = i + 2;
+        std::string params;
+        while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';' || b[j] == '?' ||
+                                b[j] == ' ')) {
+          params.push_back(b[j++]);
+        }
+        char op = b[j];
+        i = j;
+        std::vector<int> p;
+        int v = 0;
+        bool any = false;
+        for (char pc : params) {
+          if (pc == ';') { p.push_back(any ? v : 0); v = 0; any = false; }
+          else if (pc >= '0' && pc <= '9') { v = v * 10 + (pc - '0'); any = true; }
+        }
+        p.push_back(any ? v : 0);
+        if (params.find('?') != std::string::npos || params.find(' ') != std::string::npos) {
+          continue;  // modes and cursor shapes leave the cells alone
+        }
+        switch (op) {
+          case 'H': row = (p[0] ? p[0] : 1) - 1; col = (p.size() > 1 && p[1] ? p[1] : 1) - 1; break;
+          case 'K':
+            if (p[0] == 0) erase(row, col, columns - 1);
+            else if (p[0] == 1) erase(row, 0, col);
+            else erase(row, 0, columns - 1);
+            break;
+          case 'X': erase(row, col, col + (p[0] ? p[0] : 1) - 1); break;
+          case 'J': for (int r = 0; r < lines; ++r) erase(r, 0, columns - 1); break;
+          case 'r': top = p[0] - 1; bottom = p[1] - 1; row = col = 0; break;
+          case 'm': reverse = p.back() == 7; break;
+          case 't': break;
+          default: FAIL() << "unexpected sequence " << op;
+        }
+      } else if (ch == '\n') {
+        if (row == bottom) scroll();
+        else if (row < lines - 1) ++row;
+      } else if (ch == '\r') {
+        col = 0;
+      } else if (ch == '\x0f') {
+      } else {
+        text[row][col] = ch;
+        rev[row][col] = reverse ? 'r' : ' ';
+        if (col < columns - 1) ++col;  // no automatic margins: rmam was sent
+      }
+    }
+  }
+};
+
+// Compares the terminal's picture of the program's rows with the model.
+static void expect_terminal_shows_model(const FakeTerminal& t, const TtyScreen& s) {
+  for (int r = 1; r <= 25; ++r) {
+    int tr = r == 25 ? t.lines - 1 : s.top + r - 1;
+    std::string want_text, want_rev;
+    for (const ScreenCell& cell : s.model.cells[r - 1]) {
+      want_text.push_back(h19_printable(cell.ch));
+      want_rev.push_back(cell.reverse ? 'r' : ' ');
+    }
+    EXPECT_EQ(t.text[tr].substr(0, 80), want_text) << "row " << r;
+    EXPECT_EQ(t.rev[tr].substr(0, 80), want_rev) << "row " << r;
+  }
+}
+
+// A session that draws a listing longer than the screen, entry lines with a message, values on
+// the status line and the prompt, sent to the translator in small pieces.
+TEST(TtyScreen, TerminalShowsWhatTheProgramDrewThroughAWholeSession) {
+  TestSession session;
+  std::string script = "append elem\n";
+  for (int i = 1; i <= 30; ++i) {
+    script += "res r" + std::to_string(i) + " " + std::to_string(i) + " 0 " +
+              std::to_string(i * 10) + "\n";
+  }
+  script += "res bad x\n\nlist\n1/3\nbogus\n";
+  session.run(script);
+  // Everything up to the screen_close at the end of the input.
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1"));
+  ScreenModel drawn;
+  screen_feed(drawn, bytes);
+  ASSERT_GT(drawn.scrolls, 0);
+  ASSERT_TRUE(screen_reverse_at(drawn, 45, 25, 15));
+
+  struct Layout {
+    int lines, columns;
+  };
+  for (Layout size : {Layout{25, 80}, Layout{40, 100}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.lines));
+    TtyScreen s;
+    ASSERT_TRUE(load_term_caps("xterm-256color", s.caps));
+    FakeTerminal term(size.lines, size.columns);
+    std::string out;
+    tty_start(s, size.lines, size.columns, out);
+    for (size_t i = 0; i < bytes.size(); i += 7) {
+      tty_feed(s, std::string_view(bytes).substr(i, 7), out);
+    }
+    tty_sync(s, out);
+    term.feed(out);
+    expect_terminal_shows_model(term, s);
+    EXPECT_EQ(term.row, s.model.row == 25 ? size.lines - 1 : s.top + s.model.row - 1);
+    EXPECT_EQ(term.col, s.model.column - 1);
+    EXPECT_EQ(screen_dump(s.model), screen_dump(drawn));
+  }
+}
+
+// Without a scroll region, without erase-to-start: the same picture by other means.
+TEST(TtyScreen, TerminalWithoutScrollRegionOrEraseToStartShowsTheSameScreen) {
+  TestSession session;
+  std::string script;
+  for (int i = 1; i <= 40; ++i) script += std::to_string(i) + ".5\n";  // values on row 25
+  session.run(script + "bogus\n");
+  std::string lines_out;
+  for (int i = 1; i <= 30; ++i) lines_out += "line " + std::to_string(i) + "\r\n";
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1")) +
+                      "\x1bY  " + lines_out + "\x1bY8L\x1bo";
+
+  TtyScreen s;
+  ASSERT_TRUE(load_term_caps("xterm-256color", s.caps));
+  s.caps.csr.clear();
+  s.caps.el1.clear();
+  FakeTerminal term(25, 80);
+  std::string out;
+  tty_start(s, 25, 80, out);
+  tty_feed(s, bytes, out);
+  tty_sync(s, out);
+  term.feed(out);
+  expect_terminal_shows_model(term, s);
+  EXPECT_EQ(screen_row(s.model, 23), "line 30");
+  EXPECT_EQ(out.find("\x1b[1K"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[45X"), std::string::npos);  // erase_to_cursor by erasing characters
+}
+
+TEST(TtyScreen, TooSmallTerminalShowsANoticeAndDrawsAllAgainWhenLargeEnough) {
+  TtyScreen s = started("xterm-256color");
+  feed(s, "\x1bY!8Banner");
+  std::string out;
+  tty_resize(s, 20, 60, out);
+  EXPECT_TRUE(s.too_small);
+  FakeTerminal small(20, 60);
+  small.feed(out);
+  EXPECT_EQ(small.text[0], "ferrolan needs a terminal of at least 80 x 25; this one is  ");
+  EXPECT_EQ(small.text[1].substr(0, 9), "60 x 20. ");
+  EXPECT_EQ(feed(s, "\x1bY8!Command? "), "");  // nothing is drawn while it is too small
+  out.clear();
+  tty_resize(s, 25, 80, out);
+  FakeTerminal big(25, 80);
+  big.feed(out);
+  expect_terminal_shows_model(big, s);
+  EXPECT_EQ(big.text[24].substr(0, 10), " Command? ");
+}
+
+TEST(TtyScreen, TypedLineIsDrawnAtTheCursorAndTakenAwayCleanly) {
+  TtyScreen s = started("xterm-256color");
+  FakeTerminal term(25, 80);
+  std::string out;
+  tty_feed(s, "\x1bY8J<\x1bY8!Command? ", out);  // a marker at column 43, the prompt at 2
+  tty_sync(s, out);
+  tty_edit_draw(s, "list elem", 9, out);
+  term.feed(out);
+  auto with_marker = [](std::string row) { return row.append(42 - row.size(), ' ') + "<"; };
+  EXPECT_EQ(term.text[24].substr(0, 43), with_marker(" Command? list elem"));
+  EXPECT_EQ(term.col, 19);
+  // A shorter line shows what the program drew in the cells it no longer covers.
+  out.clear();
+  tty_edit_draw(s, "li", 1, out);
+  term.feed(out);
+  EXPECT_EQ(term.text[24].substr(0, 43), with_marker(" Command? li"));
+  EXPECT_EQ(term.col, 11);
+  // A line longer than the row shows the part around the cursor.
+  std::string long_line(100, 'a');
+  long_line[99] = 'z';
+  out.clear();
+  tty_edit_draw(s, long_line, 100, out);
+  term.feed(out);
+  EXPECT_EQ(term.text[24].substr(10, 70), std::string(68, 'a') + "z ");
+  EXPECT_EQ(term.col, 79);
+  out.clear();
+  tty_edit_clear(s, out);
+  term.feed(out);
+  expect_terminal_shows_model(term, s);
+}
