@@ -17,7 +17,7 @@ const CommandHandler COMMAND_HANDLERS[21] = {
     cmd_save,  // 12 SAve
     cmd_title, // 13 Title
     cmd_directory,  // 14 DIRectory
-    nullptr,   // 15 ANal
+    cmd_anal,  // 15 ANal
     cmd_input, // 16 INPut
     cmd_gain,  // 17 Gain
     cmd_source,  // 18 SOurce
