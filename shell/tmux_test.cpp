@@ -1,0 +1,298 @@
+// The program in a real terminal: it runs inside tmux, keys go in with send-keys, and the
+// screen comes back with capture-pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+static std::string shell_output(const std::string& command) {
+  std::string out;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+static std::string sh_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char ch : s) {
+    if (ch == '\'') q += "'\\''";
+    else q += ch;
+  }
+  return q + "'";
+}
+
+static bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// One tmux server of its own with one pane that runs the program through a small script: the
+// script notes the program's process id and, when it has ended, its exit status, then waits
+// so that the pane shows what the program left behind.
+class Tmux {
+ public:
+  Tmux() {
+    char dir_template[] = "/tmp/ferrolan-tmux-XXXXXX";
+    dir_ = mkdtemp(dir_template);
+    server_ = "ferrolan-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+    // The script keeps its own Ctrl-C away (it would end the script after the program).
+    std::ofstream(dir_ + "/run.sh") << "trap : INT\n"
+                                       "ulimit -c 0\n"
+                                       "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
+                                       "echo $? > \"$DIR/status.tmp\"\n"
+                                       "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+                                       "sleep 60\n";
+    // With job control, as an interactive shell runs it: Ctrl-Z stops the program; the file
+    // "go" lets the shell continue it in the foreground. (No loop around fg: bash leaves a
+    // loop whose job stops.)
+    std::ofstream(dir_ + "/job.sh") << "set -m\n"
+                                       "\"$BIN\" &\n"
+                                       "echo $! > \"$DIR/pid\"\n"
+                                       "fg >/dev/null\n"
+                                       "echo $? > \"$DIR/stopped\"\n"
+                                       "while [ ! -e \"$DIR/go\" ]; do sleep 0.05; done\n"
+                                       "fg >/dev/null\n"
+                                       "echo $? > \"$DIR/status.tmp\"\n"
+                                       "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+                                       "sleep 60\n";
+  }
+
+  ~Tmux() {
+    tmux("kill-server");
+    std::system(("rm -rf " + sh_quoted(dir_)).c_str());
+  }
+
+  std::string tmux(const std::string& args) {
+    return shell_output("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+  void start(int columns, int lines, const std::string& term = "tmux-256color",
+             const char* script = "sh run.sh") {
+    std::remove((dir_ + "/status").c_str());
+    std::remove((dir_ + "/pid").c_str());
+    std::string env = "env -i PATH=/usr/bin:/bin HOME=" + sh_quoted(dir_) + " XDG_STATE_HOME=" +
+                      sh_quoted(dir_ + "/state") + " TERM=" + term + " DIR=" + sh_quoted(dir_) +
+                      " BIN=" + sh_quoted(FERROLAN_BINARY) + " " + script;
+    tmux("kill-session -t t");
+    tmux("new-session -d -s t -c " + sh_quoted(dir_) + " -x " + std::to_string(columns) + " -y " + std::to_string(lines) +
+         " " + sh_quoted(env));
+  }
+  void keys(const std::string& args) { tmux("send-keys -t t " + args); }
+  void type(const std::string& text) { tmux("send-keys -t t -l " + sh_quoted(text)); }
+  // The pane's rows (from 0); with escapes, the video sequences are kept.
+  std::vector<std::string> rows(bool escapes = false) {
+    std::string text = tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) out.push_back(line);
+    return out;
+  }
+  std::string row(int r, bool escapes = false) {
+    std::vector<std::string> all = rows(escapes);
+    return r < static_cast<int>(all.size()) ? all[r] : "";
+  }
+  std::string show(const std::string& format) {
+    std::string s = tmux("display-message -p -t t " + sh_quoted(format));
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  // Waits up to ten seconds for the condition; false when it never came.
+  bool wait_for(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+  }
+  bool row_is(int r, const std::string& text) {
+    return wait_for([&] { return row(r) == text; });
+  }
+  std::string file(const std::string& name) {
+    std::ifstream f(dir_ + "/" + name);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string s = ss.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+  // The program's exit status once it has ended ("" if it does not end in time).
+  std::string exit_status() {
+    wait_for([&] { return !file("status").empty(); });
+    return file("status");
+  }
+  int pid() {
+    wait_for([&] { return !file("pid").empty(); });
+    return std::atoi(file("pid").c_str());
+  }
+  // What tells whether the terminal was given back: second screen, cursor shown, full region.
+  std::string terminal_state() {
+    return show("alt=#{alternate_on} cursor=#{cursor_flag} region=#{scroll_region_upper}-"
+                "#{scroll_region_lower}");
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  static inline int count_ = 0;
+  std::string dir_;
+  std::string server_;
+};
+
+static const std::string BANNER = std::string(24, ' ') + "Ferrolan           10/3/89";
+
+TEST(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER)) << t.row(1);
+  EXPECT_EQ(t.row(24), " Command?");
+  EXPECT_EQ(t.show("#{cursor_x},#{cursor_y}"), "10,24");  // column 11 of the bottom row
+  EXPECT_EQ(t.terminal_state(), "alt=1 cursor=1 region=0-23");
+
+  // A message in reverse video in the message area.
+  t.type("bogus");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
+  EXPECT_EQ(t.row(24), " Command?" + std::string(35, ' ') + "Illegal Command");
+  EXPECT_NE(t.row(24, true).find("\x1b[7mIllegal Command"), std::string::npos);
+
+  // Thirty element lines and their listing scroll above the status line, which stays.
+  t.type("append elem");
+  t.keys("Enter");
+  for (int i = 1; i <= 30; ++i) {
+    t.type("res r" + std::to_string(i) + " " + std::to_string(i) + " 0 50");
+    t.keys("Enter");
+  }
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list");
+  t.keys("Enter");
+  auto listed_last = [&] {
+    for (const std::string& r : t.rows()) {
+      if (r.rfind(" 30   RES", 0) == 0) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(t.wait_for(listed_last));
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  for (const std::string& r : t.rows()) EXPECT_NE(r.rfind("  1   RES", 0), 0u) << "scrolled away";
+  EXPECT_EQ(t.show("#{scroll_region_upper}-#{scroll_region_lower}"), "0-23");
+
+  // Ctrl-C at the prompt drops the typed line: the empty line that follows is what is read.
+  t.type("quit");
+  ASSERT_TRUE(t.row_is(24, " Command? quit"));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
+
+  // Up recalls the last line; it can be edited where it stands and run.
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(24, " Command? list" + std::string(30, ' ') + "Illegal Command"));
+  t.keys("BSpace BSpace BSpace BSpace");
+  t.type("2*(3+4)");
+  t.keys("Left Left Left Left Left Left");
+  ASSERT_EQ(t.show("#{cursor_x}"), "11");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find(" 14.00000") != std::string::npos; }));
+  EXPECT_EQ(t.row(24), " Command?" + std::string(35, ' ') + " 14.00000");
+
+  // QUIT gives the terminal back.
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0") << t.tmux("capture-pane -p -t t");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+
+  // The history is kept for the next run.
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  t.keys("Up");
+  EXPECT_TRUE(t.row_is(24, " Command? quit"));
+  t.keys("Up");
+  EXPECT_TRUE(t.row_is(24, " Command? 2*(3+4)"));
+  t.keys("C-u C-d");  // the end of input ends the run as QUIT does
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+}
+
+TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  // Too small from the start: it says so and ends.
+  t.start(60, 20);
+  EXPECT_EQ(t.exit_status(), "1");
+  std::string said;
+  for (const std::string& r : t.rows()) said += r;
+  EXPECT_NE(said.find("ferrolan: this terminal has 60 columns and 20 rows"), std::string::npos)
+      << said;
+
+  // Larger: the status line is the bottom row, the program's rows just above it.
+  t.start(100, 40, "xterm-256color");
+  ASSERT_TRUE(t.row_is(16, BANNER)) << t.row(16);
+  EXPECT_EQ(t.row(39), " Command?");
+  EXPECT_EQ(t.show("#{scroll_region_upper}-#{scroll_region_lower}"), "15-38");
+
+  // Made smaller while it runs: a notice; large enough again: everything drawn again.
+  t.tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(t.row_is(0, "ferrolan needs a terminal of at least 80 x 25; this one is"));
+  t.tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  EXPECT_EQ(t.row(24), " Command?");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+}
+
+TEST(TmuxEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    int sig;
+    const char* status;
+  };
+  const Case cases[] = {{SIGTERM, "143"}, {SIGHUP, "129"}, {SIGSEGV, "139"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sig);
+    Tmux t;
+    t.start(80, 25);
+    ASSERT_TRUE(t.row_is(1, BANNER));
+    t.type("half a line");  // readline has the terminal's input modes now
+    ASSERT_TRUE(t.row_is(24, " Command? half a line"));
+    kill(t.pid(), k.sig);
+    EXPECT_EQ(t.exit_status(), k.status);
+    EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  }
+}
+
+TEST(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  Tmux t;
+  t.start(80, 25, "tmux-256color", "bash job.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  t.type("bogus");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
+  t.type("half");
+  ASSERT_TRUE(t.row_is(24, " Command? half" + std::string(30, ' ') + "Illegal Command"));
+  t.keys("C-z");
+  ASSERT_TRUE(t.wait_for([&] { return t.file("stopped") == "148"; }));  // stopped by SIGTSTP
+  ASSERT_TRUE(t.wait_for([&] { return t.terminal_state() == "alt=0 cursor=1 region=0-24"; }));
+  std::ofstream(t.dir() + "/go") << "\n";
+  ASSERT_TRUE(t.wait_for([&] { return t.show("#{alternate_on}") == "1"; }));
+  // Everything is drawn again, the line being typed included, and typing goes on.
+  EXPECT_TRUE(t.row_is(1, BANNER));
+  EXPECT_TRUE(t.row_is(24, " Command? half" + std::string(30, ' ') + "Illegal Command"));
+  t.keys("C-u");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+}
