@@ -143,6 +143,29 @@ static void host_write(std::string_view bytes) {
   if (out_buffer.size() >= 8192) stdio_host_flush();
 }
 
+bool stdio_host_picture_size(int& columns, int& rows) {
+  if (output != ConsoleOutput::SCREEN || screen.too_small) return false;
+  columns = screen.columns;
+  rows = screen.lines;
+  return true;
+}
+
+void stdio_host_show_picture(std::string_view bytes) {
+  if (output != ConsoleOutput::SCREEN) return;
+  stdio_host_flush();
+  screen.hidden = true;
+  out_buffer.append(bytes);
+  write_out();
+}
+
+void stdio_host_hide_picture(std::string_view bytes) {
+  if (output != ConsoleOutput::SCREEN || !screen.hidden) return;
+  out_buffer.append(bytes);
+  screen.hidden = false;
+  tty_repaint(screen, out_buffer);
+  stdio_host_flush();
+}
+
 // ---- input ----
 
 // Reads more of standard input: 1 bytes came, 0 end of input, HOST_BREAK a Ctrl-Break came.

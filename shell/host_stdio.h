@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -22,6 +23,15 @@ ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, b
 bool make_stdio_host(const Edition& edition, Host& host, std::string& error);
 // Writes out what the host has buffered for standard output.
 void stdio_host_flush();
+// A graph page shown on the terminal as a picture, between text screens. Only a terminal the
+// screen is drawn on through terminfo shows pictures (never the h19 stream or a transcript).
+// False when there is none; otherwise the terminal's size in cells.
+bool stdio_host_picture_size(int& columns, int& rows);
+// Covers the text screen with a picture: the bytes go to the terminal as they are. While it is
+// shown, the console stream and a typed line only change the screen kept in memory.
+void stdio_host_show_picture(std::string_view bytes);
+// Takes the picture away with the bytes given and draws the text screen again.
+void stdio_host_hide_picture(std::string_view bytes);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.
 void stdio_host_finish();

@@ -14,6 +14,9 @@ static int term_row(const TtyScreen& s, int row) {
   return row >= 25 ? s.lines - 1 : s.top + row - 1;
 }
 
+// Whether the terminal shows the program's screen now (not a notice, not a picture).
+static bool drawing(const TtyScreen& s) { return !s.too_small && !s.hidden; }
+
 static bool cell_blank(const ScreenCell& cell) { return cell.ch == ' ' && !cell.reverse; }
 
 static bool range_blank(const TtyScreen& s, int row, int from, int to) {
@@ -118,7 +121,7 @@ static void set_cursor_block(TtyScreen& s, bool block, std::string& out) {
 
 static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
   ScreenModel& m = s.model;
-  if (s.too_small) {
+  if (!drawing(s)) {
     screen_feed(m, e.raw);
     return;
   }
@@ -165,7 +168,7 @@ void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out) {
 }
 
 void tty_sync(TtyScreen& s, std::string& out) {
-  if (s.too_small) return;
+  if (!drawing(s)) return;
   move_to(s, term_row(s, s.model.row), s.model.column - 1, out);
 }
 
@@ -226,6 +229,7 @@ static void show_too_small(TtyScreen& s, std::string& out) {
 }
 
 void tty_repaint(TtyScreen& s, std::string& out) {
+  if (s.hidden) return;
   s.at_row = s.at_column = -1;
   if (s.too_small) {
     show_too_small(s, out);
@@ -277,7 +281,7 @@ std::string tty_restore_sequence(const TtyScreen& s) {
 }
 
 void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::string& out) {
-  if (s.too_small) return;
+  if (!drawing(s)) return;
   if (s.edit_row == 0) {
     s.edit_row = s.model.row;
     s.edit_column = s.model.column;
@@ -311,7 +315,7 @@ void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::stri
 
 void tty_edit_clear(TtyScreen& s, std::string& out) {
   if (s.edit_row == 0) return;
-  if (!s.too_small && s.edit_cells > 0) {
+  if (drawing(s) && s.edit_cells > 0) {
     draw_cells(s, s.edit_row, s.edit_column, s.edit_column + s.edit_cells - 1, out);
   }
   s.edit_row = 0;

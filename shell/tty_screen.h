@@ -44,6 +44,7 @@ struct TtyScreen {
   int columns = 80;
   int top = 0;              ///< terminal row (from 0) of program row 1
   bool too_small = false;   ///< nothing is drawn; a notice asks for a larger terminal
+  bool hidden = false;      ///< nothing is drawn: a picture covers the terminal
   bool no_wrap = false;     ///< rmam was sent: writing the last column never moves on
   // What the terminal is in now, as far as known.
   int at_row = -1;          ///< terminal cursor, from 0; -1 not known
@@ -65,7 +66,7 @@ void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out);
 void tty_sync(TtyScreen& s, std::string& out);
 // The terminal has a new size: lays the screen out again and draws it all from the model.
 void tty_resize(TtyScreen& s, int lines, int columns, std::string& out);
-// Draws everything again (after the screen was disturbed).
+// Draws everything again (after the screen was disturbed; nothing while hidden).
 void tty_repaint(TtyScreen& s, std::string& out);
 // What gives the terminal back as it was: scroll region, video, cursor, screen buffer.
 std::string tty_restore_sequence(const TtyScreen& s);

@@ -357,3 +357,20 @@ TEST(TtyScreen, TypedLineIsDrawnAtTheCursorAndTakenAwayCleanly) {
   term.feed(out);
   expect_terminal_shows_model(term, s);
 }
+
+TEST(TtyScreen, PictureCoversTheScreenUntilItIsTakenAway) {
+  TtyScreen s = started("xterm-256color");
+  feed(s, "\x1bY!8Banner\x1bY8!Command? ");
+  s.hidden = true;
+  std::string out;
+  tty_feed(s, "\x1bY8K\x1bo\x1bY8!Limits: ", out);
+  tty_edit_draw(s, "typed", 5, out);
+  tty_sync(s, out);
+  EXPECT_EQ(out, "");  // the picture stays as it is
+  s.hidden = false;
+  tty_repaint(s, out);
+  FakeTerminal term(25, 80);
+  term.feed(out);
+  expect_terminal_shows_model(term, s);
+  EXPECT_EQ(term.text[24].substr(0, 10), " Limits:  ");
+}
