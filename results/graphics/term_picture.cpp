@@ -1,0 +1,249 @@
+#include "results/graphics/term_picture.h"
+
+#include <chafa.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// chafa's sequences of the terminal the environment describes; the caller unrefs it.
+static ChafaTermInfo* detect_term_info(const std::vector<std::string>& environment) {
+  std::vector<gchar*> envp;
+  envp.reserve(environment.size() + 1);
+  for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
+  envp.push_back(nullptr);
+  return chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+}
+
+static bool has_variable(const std::vector<std::string>& environment, const std::string& name) {
+  for (const std::string& entry : environment)
+    if (entry.compare(0, name.size() + 1, name + "=") == 0) return true;
+  return false;
+}
+
+TermPictureSetup term_picture_detect(const std::vector<std::string>& environment) {
+  TermPictureSetup setup;
+  setup.environment = environment;
+  ChafaTermInfo* info = detect_term_info(environment);
+  bool multiplexed = has_variable(environment, "TMUX") || has_variable(environment, "STY");
+  if (!multiplexed) {
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+      setup.protocol = PictureProtocol::KITTY;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE))
+      setup.protocol = PictureProtocol::ITERM2;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+      setup.protocol = PictureProtocol::SIXEL;
+  }
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+    setup.colours = 16777216;
+  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+    setup.colours = 256;
+  else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
+    setup.colours = 16;
+  else
+    setup.colours = 8;
+  chafa_term_info_unref(info);
+  // The Linux console's font has no braille; its block elements serve there.
+  for (const std::string& entry : environment)
+    if (entry == "TERM=linux" || entry.rfind("TERM=linux-", 0) == 0) setup.braille = false;
+  return setup;
+}
+
+extern char** environ;
+
+TermPictureSetup term_picture_for_terminal(int fd) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    environment.emplace_back(*entry);
+  TermPictureSetup setup = term_picture_detect(environment);
+  struct winsize ws {};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    setup.columns = ws.ws_col;
+    setup.rows = ws.ws_row;
+    if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
+      setup.cell_width = ws.ws_xpixel / ws.ws_col;
+      setup.cell_height = ws.ws_ypixel / ws.ws_row;
+    }
+  }
+  return setup;
+}
+
+// The picture's size in cells: as large as fits the terminal in the screen's proportions.
+static void picture_cells(const PageImage& image, const TermPictureSetup& setup, int* width,
+                          int* height) {
+  // The original screen showed both modes on the same tube: 225 rows stood as tall as 450.
+  double shown_height = image.height < 300 ? 2.0 * image.height : image.height;
+  double aspect = image.width / shown_height;  // width over height
+  double cw = std::max(setup.cell_width, 1), ch = std::max(setup.cell_height, 1);
+  int columns = std::max(setup.columns, 1), rows = std::max(setup.rows, 1);
+  // An image moves the cursor below itself: two rows are kept free, so that neither the
+  // screen nor the program's scrolling region (rows 1 to 24, row 25 below it) scrolls.
+  if (setup.protocol != PictureProtocol::SYMBOLS) rows = std::max(rows - 2, 1);
+  if (columns * cw / (rows * ch) > aspect) {
+    *height = rows;
+    *width = static_cast<int>(std::lround(rows * ch * aspect / cw));
+  } else {
+    *width = columns;
+    *height = static_cast<int>(std::lround(columns * cw / aspect / ch));
+  }
+  *width = std::clamp(*width, 1, columns);
+  *height = std::clamp(*height, 1, rows);
+}
+
+// Which of two page colours a scaled pixel shows when both fall on it: the curve first, then
+// the texts, the other colours, the grid, and black last, so that thin lines survive.
+static int colour_rank(const std::uint8_t* rgb) {
+  int code = (rgb[2] ? 1 : 0) | (rgb[0] ? 2 : 0) | (rgb[1] ? 4 : 0);
+  static const int RANK[8] = {0, 1, 7, 2, 3, 6, 4, 5};
+  return RANK[code];
+}
+
+// The page scaled to width x height RGBA pixels without blending: each pixel shows the
+// highest-ranked colour of the page pixels it covers (or the nearest one when enlarging).
+static std::vector<std::uint8_t> scaled_rgba(const PageImage& image, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int ty = 0; ty < height; ++ty) {
+    int y0 = static_cast<int>(static_cast<long long>(ty) * image.height / height);
+    int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(ty + 1) * image.height / height));
+    for (int tx = 0; tx < width; ++tx) {
+      int x0 = static_cast<int>(static_cast<long long>(tx) * image.width / width);
+      int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(tx + 1) * image.width / width));
+      const std::uint8_t* best = nullptr;
+      int best_rank = -1;
+      for (int y = y0; y < y1 && y < image.height; ++y)
+        for (int x = x0; x < x1 && x < image.width; ++x) {
+          const std::uint8_t* px =
+              &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                          static_cast<std::size_t>(x)) * 3];
+          int rank = colour_rank(px);
+          if (rank > best_rank) {
+            best_rank = rank;
+            best = px;
+          }
+        }
+      std::uint8_t* to = &out[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(tx)) * 4];
+      to[0] = best ? best[0] : 0;
+      to[1] = best ? best[1] : 0;
+      to[2] = best ? best[2] : 0;
+      to[3] = 255;
+    }
+  }
+  return out;
+}
+
+static std::string cursor_to(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup) {
+  int width = 0, height = 0;
+  picture_cells(image, setup, &width, &height);
+  int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
+  int left = (setup.columns - width) / 2 + 1;
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, width, height);
+  chafa_canvas_config_set_cell_geometry(config, std::max(setup.cell_width, 1),
+                                        std::max(setup.cell_height, 1));
+  ChafaSymbolMap* symbols = nullptr;
+  switch (setup.protocol) {
+    case PictureProtocol::SIXEL: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
+    case PictureProtocol::KITTY: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
+    case PictureProtocol::ITERM2: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2); break;
+    case PictureProtocol::SYMBOLS:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+      symbols = chafa_symbol_map_new();
+      if (setup.braille) {
+        // Braille cells hold 2 x 4 dots, the finest grain a text screen has: thin grid lines,
+        // the curve and the dotted subdivisions stay lines. Only the dots are coloured; every
+        // row is laid on black below.
+        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+        chafa_canvas_config_set_fg_only_enabled(config, TRUE);
+      } else {
+        chafa_symbol_map_add_by_tags(
+            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
+                                                  CHAFA_SYMBOL_TAG_HALF));
+      }
+      chafa_canvas_config_set_symbol_map(config, symbols);
+      break;
+  }
+  ChafaCanvasMode mode = setup.colours >= 16777216 ? CHAFA_CANVAS_MODE_TRUECOLOR
+                         : setup.colours >= 256    ? CHAFA_CANVAS_MODE_INDEXED_256
+                         : setup.colours >= 16     ? CHAFA_CANVAS_MODE_INDEXED_16
+                                                   : CHAFA_CANVAS_MODE_INDEXED_8;
+  chafa_canvas_config_set_canvas_mode(config, mode);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_work_factor(config, 1.0f);
+
+  // The page at the exact pixel size the canvas works at (8 x 8 per symbol cell, the cell's
+  // own pixels for images), so the library scales nothing and no line is blended away. For
+  // braille the page is first brought to the dots, 2 x 4 per cell, each dot then filling its
+  // part of the cell whole.
+  bool images = setup.protocol != PictureProtocol::SYMBOLS;
+  int pixel_width = width * (images ? std::max(setup.cell_width, 1) : 8);
+  int pixel_height = height * (images ? std::max(setup.cell_height, 1) : 8);
+  std::vector<std::uint8_t> rgba;
+  if (!images && setup.braille) {
+    PageImage dots;
+    dots.width = width * 2;
+    dots.height = height * 4;
+    std::vector<std::uint8_t> pooled = scaled_rgba(image, dots.width, dots.height);
+    dots.rgb.reserve(pooled.size() / 4 * 3);
+    for (std::size_t i = 0; i < pooled.size(); i += 4)
+      dots.rgb.insert(dots.rgb.end(), {pooled[i], pooled[i + 1], pooled[i + 2]});
+    rgba = scaled_rgba(dots, pixel_width, pixel_height);
+  } else {
+    rgba = scaled_rgba(image, pixel_width, pixel_height);
+  }
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixel_width,
+                               pixel_height, pixel_width * 4);
+  // The sequences of the terminal detected, completed by the library's generic ones for
+  // whatever it lacks (an image protocol chosen by the caller, say).
+  ChafaTermInfo* info = detect_term_info(setup.environment);
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_supplement(info, fallback);
+  chafa_term_info_unref(fallback);
+  GString* printed = chafa_canvas_print(canvas, info);
+  std::string picture(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  chafa_term_info_unref(info);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+
+  // Black all round, then the picture from its top-left cell; symbol rows each placed by
+  // cursor address, so no row end can scroll the screen.
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  const char* black = setup.colours >= 16777216 ? "\x1b[48;2;0;0;0m"
+                      : setup.colours >= 256    ? "\x1b[48;5;16m"
+                                                : "\x1b[40m";
+  if (setup.protocol == PictureProtocol::SYMBOLS) {
+    int row = top;
+    std::size_t start = 0;
+    while (start <= picture.size()) {
+      std::size_t end = picture.find('\n', start);
+      if (end == std::string::npos) end = picture.size();
+      out += cursor_to(row++, left);
+      out += black;
+      out.append(picture, start, end - start);
+      start = end + 1;
+    }
+  } else {
+    out += cursor_to(top, left);
+    out += picture;
+  }
+  out += "\x1b[0m";
+  return out;
+}
+
+std::string term_picture_remove(const TermPictureSetup& setup) {
+  std::string out;
+  if (setup.protocol == PictureProtocol::KITTY) out += "\x1b_Ga=d\x1b\\";  // every placement
+  out += "\x1b[0m\x1b[H\x1b[2J";
+  return out;
+}
