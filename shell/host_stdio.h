@@ -1,6 +1,5 @@
-// The host of a real process: standard input and output, SIGINT as Ctrl-Break, the clock and
-// the environment. Standard output gets the console stream, the terminal's own sequences or a
-// plain transcript; standard input is read as bytes, or edited with history at a terminal.
+// The host of a real process: the console stream to standard output as it is, through terminfo
+// or as a plain transcript; standard input as bytes or edited lines; SIGINT as Ctrl-Break.
 #pragma once
 
 #include <string>
