@@ -19,57 +19,6 @@ namespace {
 
 using Pixel = std::pair<int, int>;
 
-// A low-pass of 50 ohms in series and 1 nF across the 50-ohm load, fed from 50 ohms.
-Circuit rc_circuit() {
-  Circuit c;
-  c.source = {1.0 / 50, 1};
-  c.load = {1.0 / 50, 2};
-  Element r;
-  r.type = EL_RES;
-  r.nodes[0] = 1;
-  r.nodes[1] = 2;
-  r.values[0] = 50;
-  Element cap;
-  cap.type = EL_CAP;
-  cap.nodes[0] = 2;
-  cap.nodes[1] = 0;
-  cap.values[0] = 1e-9;
-  cap.values[1] = NOT_GIVEN;
-  cap.values[2] = NOT_GIVEN;
-  c.elements = {r, cap};
-  c.title = "RC LOWPASS";
-  return c;
-}
-
-FreqSweep lin(double start, double stop, double step) {
-  FreqSweep s;
-  s.kind = SWEEP_LIN;
-  s.start = start;
-  s.stop = stop;
-  s.step = step;
-  return s;
-}
-
-FreqSweep log_sweep(double start, double stop, int steps) {
-  FreqSweep s;
-  s.kind = SWEEP_LOG;
-  s.start = start;
-  s.stop = stop;
-  s.stepCount = steps;
-  return s;
-}
-
-// A session whose graph pages are kept as they stood while waiting for Return.
-struct PlotSession {
-  TestSession t;
-  std::vector<GraphicsState> pages;
-  explicit PlotSession(const Edition& e = EDITION_FERROLAN) : t(e) {
-    t.shell.circuit = rc_circuit();
-    t.shell.plot.display.show = [this](const GraphicsState& g) { pages.push_back(g); };
-  }
-  Plot& plot() { return t.shell.plot; }
-};
-
 // A page begun directly, for drawing points by hand.
 struct Page {
   TestSession t;
@@ -176,7 +125,7 @@ TEST(PlotPage, LayoutPutsTheFrameOnItsPixels) {
                {&EDITION_FERROLAN88, {50, 21}, {614, 200}, 224}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edition->program);
-    Page page(lin(1e6, 10e6, 1e6), -20, 0, *c.edition);
+    Page page(lin_entry(1e6, 10e6, 1e6), -20, 0, *c.edition);
     ASSERT_EQ(page.begin(), 1);
     EXPECT_EQ(page.g().highest_y, c.highest_y);
     EXPECT_EQ(page.px(1e6), c.low.first);
@@ -196,7 +145,7 @@ TEST(PlotPage, LayoutPutsTheFrameOnItsPixels) {
 }
 
 TEST(PlotPage, TitleResponseAndFrequencyLines) {
-  Page page(lin(1e6, 10e6, 1e6), -20, 0);
+  Page page(lin_entry(1e6, 10e6, 1e6), -20, 0);
   ASSERT_EQ(page.begin(), 1);
   GraphicsState& g = page.g();
   std::string title = "RC LOWPASS";
@@ -225,7 +174,7 @@ TEST(PlotPage, ResponseLineNamesTheSelection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    Page page(lin(1e6, 10e6, 1e6), -20, 0, *c.edition);
+    Page page(lin_entry(1e6, 10e6, 1e6), -20, 0, *c.edition);
     page.circuit.inputResponse = c.input_kind;
     page.circuit.gainResponse = c.gain_kind;
     page.p().settings.response = c.response;
@@ -239,7 +188,7 @@ TEST(PlotPage, ResponseLineNamesTheSelection) {
 }
 
 TEST(PlotPage, LinearAxesHaveGridLinesAndLabelsAtNiceSteps) {
-  Page page(lin(1e6, 10e6, 1e6), 0, 20);
+  Page page(lin_entry(1e6, 10e6, 1e6), 0, 20);
   ASSERT_EQ(page.begin(), 1);
   GraphicsState& g = page.g();
   // Horizontal grid lines, dashed from the left frame edge, at 5, 10 and 15 (0 and 20 are
@@ -273,7 +222,7 @@ TEST(PlotPage, LinearAxesHaveGridLinesAndLabelsAtNiceSteps) {
 }
 
 TEST(PlotPage, TinyLabelAtZeroIsShownAsZero) {
-  Page page(lin(1e6, 10e6, 1e6), -0.7, 0.7);
+  Page page(lin_entry(1e6, 10e6, 1e6), -0.7, 0.7);
   ASSERT_EQ(page.begin(), 1);
   EXPECT_EQ(page.p().page.step, 2e6);  // the last step computed is the horizontal one
   std::vector<std::pair<double, std::string>> at;
@@ -297,7 +246,7 @@ TEST(PlotPage, LogarithmicAxesHaveDecadesSubdivisionsAndDecadeLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stop);
-    Page page(log_sweep(c.start, c.stop, 10), -20, 0);
+    Page page(log_entry(c.start, c.stop, 10), -20, 0);
     ASSERT_EQ(page.begin(), 1);
     GraphicsState& g = page.g();
     double x0 = std::log10(c.start), x1 = std::log10(c.stop);
@@ -320,7 +269,7 @@ TEST(PlotPage, LogarithmicAxesHaveDecadesSubdivisionsAndDecadeLabels) {
 }
 
 TEST(PlotPage, CurveIsClippedAtTheFrameAndResumesThere) {
-  Page page(lin(0, 10, 1), 0, 10);
+  Page page(lin_entry(0, 10, 1), 0, 10);
   ASSERT_EQ(page.begin(), 1);
   Plot& p = page.p();
   p.settings.response = PLOT_GAIN;
@@ -343,7 +292,7 @@ TEST(PlotPage, CurveIsClippedAtTheFrameAndResumesThere) {
 TEST(PlotPage, FirstFrequencyDrawsNothingAndDelayStartsOnePointLater) {
   for (bool delay : {false, true}) {
     SCOPED_TRACE(delay);
-    Page page(lin(1e6, 4e6, 1e6), delay ? -1e-6 : -200, delay ? 1e-6 : 200);
+    Page page(lin_entry(1e6, 4e6, 1e6), delay ? -1e-6 : -200, delay ? 1e-6 : 200);
     Plot& p = page.p();
     p.settings.part = delay ? PART_DELAY : PART_ANGLE;
     ASSERT_EQ(page.begin(), 1);
@@ -379,19 +328,19 @@ TEST(PlotPage, EveryLoopEndsAndEveryTextFitsWhateverTheLimits) {
     int vertical_labels;  // how many labels the vertical axis gets; -1: not checked
   } cases[] = {
       // The step of a range whose seventh part underflows is 0: no grid lines, no labels.
-      {"limits 0 and 5e-324", lin(1e6, 10e6, 1e6), 0, 5e-324, 0},
+      {"limits 0 and 5e-324", lin_entry(1e6, 10e6, 1e6), 0, 5e-324, 0},
       // A step of 500 below the spacing of doubles (2048) at 1e19: one label, then the walk
       // stops instead of adding 500 for ever.
-      {"limits at 1e19", lin(1e6, 10e6, 1e6), 1e19, 10000000000000002048.0, 1},
+      {"limits at 1e19", lin_entry(1e6, 10e6, 1e6), 1e19, 10000000000000002048.0, 1},
       // Label indices beyond 16 bits: 1e6 / 2 is 500000.
-      {"index beyond 16 bits", lin(1e6, 10e6, 1e6), 1e6, 1e6 + 10, 6},
-      {"widest limits", lin(1e6, 10e6, 1e6), -1e20, 1e20, 5},
-      {"horizontal index beyond 16 bits", lin(1e12, 1e12 + 10, 1), -20, 0, 5},
-      {"huge frequencies", lin(1e300, 1.5e300, 1e299), -20, 0, 5},
-      {"log to the largest decades", log_sweep(1, 1e300, 10), -20, 0, 5},
-      {"log from zero", log_sweep(0, 1e6, 10), -20, 0, 5},
-      {"start equals stop", lin(5e6, 5e6, 1e6), -20, 0, 5},
-      {"stop below start", lin(10e6, 1e6, 1e6), -20, 0, 5},
+      {"index beyond 16 bits", lin_entry(1e6, 10e6, 1e6), 1e6, 1e6 + 10, 6},
+      {"widest limits", lin_entry(1e6, 10e6, 1e6), -1e20, 1e20, 5},
+      {"horizontal index beyond 16 bits", lin_entry(1e12, 1e12 + 10, 1), -20, 0, 5},
+      {"huge frequencies", lin_entry(1e300, 1.5e300, 1e299), -20, 0, 5},
+      {"log to the largest decades", log_entry(1, 1e300, 10), -20, 0, 5},
+      {"log from zero", log_entry(0, 1e6, 10), -20, 0, 5},
+      {"start equals stop", lin_entry(5e6, 5e6, 1e6), -20, 0, 5},
+      {"stop below start", lin_entry(10e6, 1e6, 1e6), -20, 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,7 +377,7 @@ TEST(PlotPage, EveryLoopEndsAndEveryTextFitsWhateverTheLimits) {
 }
 
 TEST(PlotPage, LabelsBeyondSixteenBitIndicesStandAtTheirValues) {
-  Page page(lin(1e6, 10e6, 1e6), 1e6, 1e6 + 10);
+  Page page(lin_entry(1e6, 10e6, 1e6), 1e6, 1e6 + 10);
   ASSERT_EQ(page.begin(), 1);
   EXPECT_EQ(pixel_difference(left_margin_text(page),
                              label_pixels(page.g(), vertical_labels(
@@ -442,7 +391,7 @@ TEST(PlotPage, LabelsBeyondSixteenBitIndicesStandAtTheirValues) {
 }
 
 TEST(PlotPage, CurveGoesOnPastAnySixteenBitCountOfPoints) {
-  Page page(lin(0, 70000, 1), 0, 10);
+  Page page(lin_entry(0, 70000, 1), 0, 10);
   page.p().settings.part = PART_ANGLE;
   ASSERT_EQ(page.begin(), 1);
   for (int i = 0; i < 70000; ++i)
@@ -453,7 +402,7 @@ TEST(PlotPage, CurveGoesOnPastAnySixteenBitCountOfPoints) {
 }
 
 TEST(PlotPage, ZeroAndUndefinedDecibelsLieOffTheGraph) {
-  Page page(lin(1e6, 5e6, 1e6), -20, 0);
+  Page page(lin_entry(1e6, 5e6, 1e6), -20, 0);
   page.circuit.inputResponse = 5;  // mismatch loss, in decibels
   page.p().settings.response = PLOT_INPUT;
   ASSERT_EQ(page.begin(), 1);

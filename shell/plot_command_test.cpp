@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/driver.h"
+#include "results/graphics/page_image.h"
+#include "results/plot/plot_test_support.h"
+#include "tests/session.h"
+
+namespace {
+
+// A session over the low-pass whose graph pages are kept as they stood while waiting.
+struct PlotRun {
+  TestSession t;
+  std::vector<GraphicsState> pages;
+  explicit PlotRun(std::vector<FreqSweep> sweeps, const Edition& e = EDITION_FERROLAN) : t(e) {
+    t.shell.circuit = rc_circuit();
+    t.shell.circuit.sweeps = std::move(sweeps);
+    t.shell.plot.display.show = [this](const GraphicsState& g) { pages.push_back(g); };
+  }
+  Plot& plot() { return t.shell.plot; }
+  int count(const std::string& what) const {
+    int n = 0;
+    for (std::size_t at = t.bytes.find(what); at != std::string::npos;
+         at = t.bytes.find(what, at + 1))
+      ++n;
+    return n;
+  }
+};
+
+std::string temp_dir() {
+  char pattern[] = "/tmp/ferrolan_plot_XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  return dir ? dir : "/tmp";
+}
+
+// The points the analysis hands over for a circuit, from a run of its own.
+std::vector<PointResult> analysed_points(const Circuit& circuit) {
+  TestSession other;
+  other.shell.circuit = circuit;
+  std::vector<PointResult> points;
+  SweepConsumer record;
+  record.begin = [](const FreqSweep&) { return 1; };
+  record.row = [&](const PointResult& r, int) { points.push_back(r); };
+  record.end = [] {};
+  record.abort = [] {};
+  analyze(other.shell.con, other.shell.circuit, 0, record);
+  return points;
+}
+
+}  // namespace
+
+TEST(PlotCommandRun, DrawsTheWholePageOfASmallCircuit) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6)});
+  EXPECT_EQ(run.t.run("plot g m -20 0\n\nquit\n"), 0);
+  ASSERT_EQ(run.pages.size(), 1u);
+  const GraphicsState& g = run.pages[0];
+  const ViewState& v = run.plot().view;
+  EXPECT_EQ(g.display, GfxDisplay::GRAPHICS_448);
+  for (auto [x, y] : {std::pair{60, 30}, {609, 412}, {60, 412}, {609, 30}})
+    EXPECT_EQ(gfx_read_pixel(g, x, y), COLOUR_GRID) << x << "," << y;
+  int row = view_pixel_y(v, g, -5);
+  EXPECT_EQ(gfx_read_pixel(g, 61, row), COLOUR_GRID);  // dashed: on, ...
+  EXPECT_EQ(gfx_read_pixel(g, 64, row), 0);            // ... then off
+  EXPECT_EQ(read_text(g, view_pixel_x(v, g, 1e6 - 10.5 * run.plot().page.cwx), row, 10,
+                      COLOUR_TEXT),
+            "   -5.000 ");
+  EXPECT_EQ(read_text(g, view_pixel_x(v, g, 4e6 - 5 * run.plot().page.cwx), 20, 10, COLOUR_TEXT),
+            "  4.000M  ");
+  EXPECT_EQ(read_text(g, 32, 427, 26, COLOUR_TEXT), "Transducer Gain Magnitude ");
+  // Every analysed point within the entry lies on the curve.
+  std::vector<PointResult> points = analysed_points(run.t.shell.circuit);
+  ASSERT_EQ(points.size(), 11u);
+  for (const PointResult& r : points) {
+    if (r.frequency > 10e6) continue;
+    double db = 20 * std::log10(r.gain.value);
+    EXPECT_EQ(gfx_read_pixel(g, view_pixel_x(v, g, r.frequency), view_pixel_y(v, g, db)),
+              COLOUR_CURVE)
+        << r.frequency;
+  }
+  // Status line off for the graph, on again after it; the planes blank once it is over.
+  EXPECT_EQ(run.count("\x1by1"), 1 + 1);  // the page, and QUIT's screen_close
+  EXPECT_EQ(run.plot().device.display, GfxDisplay::TEXT);
+  EXPECT_TRUE(pixels_of(run.plot().device, COLOUR_CURVE).empty());
+}
+
+TEST(PlotCommandRun, EarlierEditionDrawsInTheSmallMode) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6)}, EDITION_FERROLAN88);
+  run.t.run("plot g m -20 0\n\n");
+  ASSERT_EQ(run.pages.size(), 1u);
+  const GraphicsState& g = run.pages[0];
+  EXPECT_EQ(g.display, GfxDisplay::GRAPHICS_225);
+  EXPECT_EQ(g.highest_y, 224);
+  for (auto [x, y] : {std::pair{50, 21}, {614, 200}}) EXPECT_EQ(gfx_read_pixel(g, x, y), 1);
+  // Off before opening; the 225-line mode switches it on and off again itself; on at the end.
+  std::string bytes = run.t.bytes;
+  std::size_t banner = bytes.find("8/15/88");
+  std::string after = bytes.substr(banner);
+  std::string switches;
+  for (std::size_t at = 0; (at = after.find("\x1b", at)) != std::string::npos; ++at)
+    if (after.compare(at, 3, "\x1by1") == 0 || after.compare(at, 3, "\x1bx1") == 0)
+      switches += after.substr(at + 1, 2) + " ";
+  EXPECT_EQ(switches, "y1 x1 y1 x1 y1 ");  // the last one is the end of the session
+}
+
+TEST(PlotCommandRun, EveryMessageShowsInTheMessageArea) {
+  struct Case {
+    const Edition* edition;
+    std::string script, message;
+  } cases[] = {
+      {&EDITION_FERROLAN, "plot g\n", "Illegal Option"},
+      {&EDITION_FERROLAN, "plot 5 m\n", "Illegal Option"},
+      {&EDITION_FERROLAN, "plot g q\n", "Illegal Option"},
+      {&EDITION_FERROLAN, "plot g m x\n", "Illegal Lower Limit"},
+      {&EDITION_FERROLAN, "plot g m 0\n", "Illegal Upper Limit"},
+      {&EDITION_FERROLAN, "plot g m 20 0\n", "Illegal Upper Limit"},
+      {&EDITION_FERROLAN, "plot g m 5 5\n", "Limit Values must Differ"},
+      {&EDITION_FERROLAN, "plot g m 0 20 x\n", "Illegal Format"},
+      {&EDITION_FERROLAN, "plot\n\n", "Plot Aborted"},
+      {&EDITION_FERROLAN, "plot\nx\n", "Illegal Lower Limit"},
+      {&EDITION_FERROLAN, "plot\n5 1\n", "Illegal Upper Limit"},
+      {&EDITION_FERROLAN, "plot\n5 5\n", "Limit Values must Differ"},
+      {&EDITION_FERROLAN, "plot\n1 2 3\n", "Illegal Limits Format"},
+      {&EDITION_FERROLAN88, "plot g d 0 1\n", "Illegal Option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    PlotRun run({lin_entry(1e6, 10e6, 1e6)}, *c.edition);
+    run.t.run(c.script);
+    EXPECT_EQ(run.t.message(), c.message);
+    EXPECT_TRUE(run.t.message_is_reverse());
+    EXPECT_TRUE(run.pages.empty());
+    EXPECT_EQ(run.plot().pagesEnded, 0);
+  }
+}
+
+TEST(PlotCommandRun, LimitsAreAskedRememberedAndAskedAgain) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6), log_entry(1e3, 1e6, 10)});
+  // Right after start-up: the gain magnitude, the limits of every entry asked.
+  run.t.run("plot\n-20 0\n\n-30 0\n\nplot\n\n\n");
+  EXPECT_EQ(run.pages.size(), 4u);
+  EXPECT_EQ(run.count("Limits: "), 2);
+  const std::vector<FreqSweep>& sweeps = run.t.shell.circuit.sweeps;
+  EXPECT_EQ(sweeps[0].plotLow, -20);
+  EXPECT_EQ(sweeps[1].plotLow, -30);
+  EXPECT_EQ(sweeps[1].plotHigh, 0);
+  EXPECT_EQ(run.plot().page.y0, -30);  // the second page of the plain Plot
+
+  // A response and a part without limits: asked for every entry, although they have some.
+  run.t.run("plot i a\n-180 180\n\n-90 90\n\nplot\n\n\n");
+  EXPECT_EQ(run.count("Limits: "), 4);
+  EXPECT_EQ(sweeps[0].plotLow, -180);
+  EXPECT_EQ(sweeps[1].plotHigh, 90);
+  EXPECT_EQ(run.plot().page.y1, 90);
+
+  // Limits on the command line serve every entry and every later plain Plot.
+  run.t.run("plot g m 0 20\n\n\nplot\n\n\n");
+  EXPECT_EQ(run.count("Limits: "), 4);
+  EXPECT_EQ(run.pages.size(), 12u);
+  EXPECT_EQ(run.plot().page.y0, 0);
+  EXPECT_EQ(run.plot().page.y1, 20);
+}
+
+TEST(PlotCommandRun, StopsAtASingleEntry) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6), single_entry(5e6), log_entry(1e3, 1e6, 10)});
+  run.t.run("plot g m -20 0\n\n\n\n");
+  EXPECT_EQ(run.pages.size(), 1u);
+  EXPECT_EQ(run.plot().pagesEnded, 1);
+}
+
+TEST(PlotCommandRun, WaitTakesOnlyReturnAndCtrlBreakEndsTheAnalysis) {
+  // Other keys are dropped; Return ends the page and the next line is a command again.
+  PlotRun keys({lin_entry(1e6, 10e6, 1e6)});
+  keys.t.run("plot g m -20 0\nabc\nplot g\n");
+  EXPECT_EQ(keys.pages.size(), 1u);
+  EXPECT_EQ(keys.count("Illegal Command"), 0);
+  EXPECT_EQ(keys.t.message(), "Illegal Option");
+
+  // A carriage return ends the wait as well.
+  PlotRun cr({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  cr.t.run("plot g m -20 0\nxy\rz\r");
+  EXPECT_EQ(cr.pages.size(), 2u);
+
+  // Ctrl-Break during the wait: the page ends and so does the analysis.
+  PlotRun waiting({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  waiting.t.run(std::string("plot g m -20 0\n") + CTRL_BREAK + "plot g\n");
+  EXPECT_EQ(waiting.pages.size(), 1u);
+  EXPECT_EQ(waiting.plot().pagesEnded, 1);
+  EXPECT_EQ(waiting.t.message(), "Illegal Option");
+  // The next Plot runs again.
+  waiting.t.run("plot\n\n\n");
+  EXPECT_EQ(waiting.pages.size(), 3u);
+}
+
+TEST(PlotCommandRun, CtrlBreakWhileDrawingLeavesAtOnce) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  bool fired = false;
+  run.t.break_hook = [&] {
+    if (fired || run.plot().device.display == GfxDisplay::TEXT) return false;
+    fired = true;
+    return true;
+  };
+  run.t.run("plot g m -20 0\nplot g\n");
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(run.pages.empty());  // no wait for Return
+  EXPECT_EQ(run.plot().pagesEnded, 1);
+  EXPECT_EQ(run.plot().device.display, GfxDisplay::TEXT);
+  EXPECT_EQ(run.t.message(), "Illegal Option");
+}
+
+TEST(PlotCommandRun, EndOfInputDuringTheWaitEndsThePageAndTheRun) {
+  std::string dir = temp_dir();
+  PlotRun run({lin_entry(1e6, 10e6, 1e6)});
+  run.t.env["FERROLAN_PLOT_DIR"] = dir;
+  EXPECT_EQ(run.t.run("plot g m -20 0\n"), 0);
+  EXPECT_EQ(run.pages.size(), 1u);
+  EXPECT_EQ(run.plot().device.display, GfxDisplay::TEXT);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/plot001.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotCommandRun, SavesEveryPageAsItsImage) {
+  std::string dir = temp_dir() + "/made/by/plot";
+  PlotRun run({lin_entry(1e6, 10e6, 1e6), log_entry(1e3, 1e6, 10)});
+  run.t.env["FERROLAN_PLOT_DIR"] = dir;
+  run.t.run("plot g m -20 0\n\n\nplot g a -180 180\n\n\n");
+  ASSERT_EQ(run.pages.size(), 4u);
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    PageImage saved;
+    std::string error;
+    ASSERT_TRUE(read_png(dir + "/plot00" + std::to_string(n) + ".png", &saved, &error)) << error;
+    PageImage shown = page_image(run.pages[n - 1]);
+    EXPECT_EQ(saved.width, 640);
+    EXPECT_EQ(saved.height, 448);
+    EXPECT_TRUE(saved.rgb == shown.rgb);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
+  EXPECT_TRUE(run.plot().saveError.empty());
+  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path().parent_path());
+}
+
+TEST(PlotCommandRun, AnImageThatCannotBeSavedLeavesThePlotGoing) {
+  PlotRun run({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  run.t.env["FERROLAN_PLOT_DIR"] = "/proc/ferrolan/cannot";
+  EXPECT_EQ(run.t.run("plot g m -20 0\n\n\nquit\n"), 0);
+  EXPECT_EQ(run.pages.size(), 2u);
+  EXPECT_NE(run.plot().saveError.find("plot002.png"), std::string::npos);
+}
+
+// Whole pages kept as images: a change that moves one pixel shows here. To take the current
+// pages as the new reference, run with FERROLAN_UPDATE_FIXTURES=1 and review the images.
+TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
+  struct Case {
+    const Edition* edition;
+    std::string script, fixture;
+    FreqSweep sweep;
+  } cases[] = {
+      {&EDITION_FERROLAN, "plot g m -60 0\n\n", "rc_gain_log_448.png", log_entry(1e5, 1e9, 60)},
+      {&EDITION_FERROLAN, "plot g d 0 40n\n\n", "rc_delay_lin_448.png", lin_entry(1e6, 20e6, 5e5)},
+      {&EDITION_FERROLAN88, "plot i i -30 30\n\n", "rc_input_lin_225.png", lin_entry(1e6, 50e6, 1e6)},
+  };
+  const std::string fixtures = std::string(FERROLAN_SOURCE_DIR) + "/results/plot/testdata/";
+  bool update = std::getenv("FERROLAN_UPDATE_FIXTURES") != nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::string dir = temp_dir();
+    PlotRun run({c.sweep}, *c.edition);
+    run.t.env["FERROLAN_PLOT_DIR"] = dir;
+    run.t.run(c.script);
+    std::string saved = dir + "/plot001.png";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    if (update) std::filesystem::copy_file(saved, fixtures + c.fixture,
+                                           std::filesystem::copy_options::overwrite_existing);
+    PageImage want, got;
+    std::string error;
+    ASSERT_TRUE(read_png(fixtures + c.fixture, &want, &error)) << error;
+    ASSERT_TRUE(read_png(saved, &got, &error)) << error;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int moved = 0;
+    for (std::size_t i = 0; i < got.rgb.size(); i += 3)
+      moved += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
+               got.rgb[i + 2] != want.rgb[i + 2];
+    EXPECT_EQ(moved, 0);
+    std::filesystem::remove_all(dir);
+  }
+}
