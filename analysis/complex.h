@@ -17,11 +17,12 @@ struct Polar {
 
 inline constexpr double DEG_PER_RAD_DIVISOR = 0.017453292519943295;  // pi / 180
 
-// Products, quotients and magnitudes carry the 64-bit significand of the x87 extended format
-// between their steps; each component is rounded to a double once, at the result. The
-// published figures of the engine are those of this arithmetic (a 50-ohm resistor between
-// 50-ohm ports is an input impedance of exactly 100), and the wide exponent keeps squared
-// magnitudes from overflowing or vanishing. Sums have a single step and stay doubles.
+// Quotients, reciprocals and magnitudes carry the 64-bit significand and the wide exponent of
+// the x87 extended format between their steps; each component is rounded to a double once, at
+// the result. The squared magnitude of the divisor thus neither overflows nor vanishes, and the
+// engine gives the published figures (a 50-ohm resistor between 50-ohm ports is an input
+// impedance of exactly 100). Products and sums are formed in doubles, each product rounded on
+// its own.
 using Wide = long double;
 static_assert(std::numeric_limits<Wide>::digits == 64,
               "the engine's figures need the 80-bit extended format for long double");
@@ -29,8 +30,7 @@ static_assert(std::numeric_limits<Wide>::digits == 64,
 inline Complex c_add(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 inline Complex c_sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
 inline Complex c_mul(Complex a, Complex b) {
-  return {static_cast<double>(Wide{a.re} * b.re - Wide{a.im} * b.im),
-          static_cast<double>(Wide{a.re} * b.im + Wide{a.im} * b.re)};
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 inline Complex c_div(Complex a, Complex b) {
   const Wide d = Wide{b.re} * b.re + Wide{b.im} * b.im;

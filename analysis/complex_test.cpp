@@ -23,14 +23,13 @@ TEST(ComplexArithmetic, ProductQuotientAndReciprocal) {
   EXPECT_EQ(s.im, 12.0);
 }
 
-TEST(ComplexArithmetic, ProductsKeepTheWideFormatBetweenSteps) {
-  // x*x - 1 with x = 1 + 2^-30 is 2^-29 + 2^-60 exactly: a double product would have lost the
-  // 2^-60. The same with a sum in the imaginary part.
+TEST(ComplexArithmetic, ProductsAreRoundedOneByOne) {
+  // x*x - x*x is exactly 0 with each product rounded to a double; a fused multiply-add, or a
+  // wider product, would leave the 2^-60 that the rounding of x*x drops.
   const double x = 1 + std::ldexp(1.0, -30);
-  const Complex p = c_mul({x, 1}, {x, 1});
-  EXPECT_EQ(p.re, std::ldexp(1.0, -29) + std::ldexp(1.0, -60));
-  const Complex q = c_mul({x, 1}, {-x, 1});
-  EXPECT_EQ(q.re, -std::ldexp(1.0, -29) - std::ldexp(1.0, -60) - 2);
+  const Complex p = c_mul({x, x}, {x, x});
+  EXPECT_TRUE(same_bits(p.re, 0.0));
+  EXPECT_EQ(p.im, 2 * (x * x));
 }
 
 TEST(ComplexArithmetic, QuotientIsTheTextbookFormOverTheWideFormat) {

@@ -84,16 +84,45 @@ static void exchange_rows(Analysis& a, int k, int i) {
   std::swap(a.written[k], a.written[i]);
 }
 
+void index_columns(Analysis& a) {
+  for (int j = 0; j < a.size; ++j) a.columnRows[j] = 0;
+  for (int i = 0; i < a.size; ++i) {
+    for (uint64_t m = a.written[i]; m != 0; m &= m - 1) {
+      a.columnRows[std::countr_zero(m)] |= uint64_t{1} << i;
+    }
+  }
+}
+
+// Rows k and i exchanged in the row sets of the columns still in use (1..k) that either of
+// them has written.
+static void exchange_in_columns(Analysis& a, int k, int i) {
+  const uint64_t inUse = ((uint64_t{2} << k) - 1) & ~uint64_t{1};
+  for (uint64_t m = (a.written[k] | a.written[i]) & inUse; m != 0; m &= m - 1) {
+    uint64_t& rows = a.columnRows[std::countr_zero(m)];
+    if (((rows >> k) & 1) != ((rows >> i) & 1)) rows ^= (uint64_t{1} << k) | (uint64_t{1} << i);
+  }
+}
+
+// Rows below `below` (exclusive) down to `lowest` in a row set.
+static uint64_t rows_between(uint64_t rows, int lowest, int below) {
+  return rows & ((uint64_t{1} << below) - 1) & ~((uint64_t{1} << lowest) - 1);
+}
+
 void choose_pivot(Analysis& a, int k) {
   double best = c_abs(entry(a, k, k));
-  for (int i = k - 1; i >= 3; --i) {
-    // An entry never written is (+0, +0): its magnitude 0 beats no candidate.
-    if (((a.written[i] >> k) & 1) == 0) continue;
-    double m = c_abs(entry(a, i, k));
+  // Only rows that have written column k are candidates: an entry never written is (+0, +0),
+  // whose magnitude 0 beats no candidate. They are visited from k - 1 down, as the plain loop
+  // visits every row.
+  uint64_t candidates = rows_between(a.columnRows[k], 3, k);
+  while (candidates != 0) {
+    const int i = 63 - std::countl_zero(candidates);
+    const double m = c_abs(entry(a, i, k));
     if (m > best) {
+      exchange_in_columns(a, k, i);
       exchange_rows(a, k, i);
       best = m;
     }
+    candidates = rows_between(a.columnRows[k], 3, i);
   }
 }
 
@@ -108,11 +137,25 @@ static void choose_pivot_plain(Analysis& a, int k) {
   }
 }
 
+// Two columns at a time: the same operations lane by lane, so the same bits as c_mul and c_sub.
+typedef double Pair __attribute__((vector_size(16), aligned(8)));
+
 // Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
 static void update_range(double* __restrict yr, double* __restrict yi,
                          const double* __restrict kr, const double* __restrict ki, Complex t,
                          int from, int to) {
-  for (int j = from; j < to; ++j) {
+  int j = from;
+  const Pair tr = {t.re, t.re};
+  const Pair ti = {t.im, t.im};
+  for (; j + 2 <= to; j += 2) {
+    const Pair xr = *reinterpret_cast<const Pair*>(kr + j);
+    const Pair xi = *reinterpret_cast<const Pair*>(ki + j);
+    const Pair ur = tr * xr - ti * xi;
+    const Pair ui = tr * xi + ti * xr;
+    *reinterpret_cast<Pair*>(yr + j) = *reinterpret_cast<const Pair*>(yr + j) - ur;
+    *reinterpret_cast<Pair*>(yi + j) = *reinterpret_cast<const Pair*>(yi + j) - ui;
+  }
+  for (; j < to; ++j) {
     const Complex u = c_mul(t, {kr[j], ki[j]});
     yr[j] = yr[j] - u.re;
     yi[j] = yi[j] - u.im;
@@ -142,6 +185,14 @@ static void update_columns(double* __restrict yr, double* __restrict yi,
 // - What is skipped is exactly such an update; everything else is carried out with the same
 //   operations as the plain loop, infinities and not-a-numbers included.
 // Column k itself is not updated: no later step reads it.
+// Row i updated with columns: recorded in the row and in the columns' row sets.
+static void mark_written(Analysis& a, int i, uint64_t columns) {
+  for (uint64_t m = columns & ~a.written[i]; m != 0; m &= m - 1) {
+    a.columnRows[std::countr_zero(m)] |= uint64_t{1} << i;
+  }
+  a.written[i] |= columns;
+}
+
 void eliminate_node(Analysis& a, int k) {
   const int h = a.half;
   const double* kr = a.rows[k];
@@ -150,20 +201,23 @@ void eliminate_node(Analysis& a, int k) {
   const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
   const uint64_t pivotColumns = a.written[k] & live;
   bool rowFinite = true;
+  int pivotCount = 0;
   for (uint64_t m = pivotColumns; m != 0; m &= m - 1) {
     const int j = std::countr_zero(m);
-    if (!std::isfinite(kr[j]) || !std::isfinite(ki[j])) {
-      rowFinite = false;
-      break;
-    }
+    if (!std::isfinite(kr[j]) || !std::isfinite(ki[j])) rowFinite = false;
+    ++pivotCount;
   }
   const bool zeroEntryGivesZero = std::isfinite(pivot.re) && std::isfinite(pivot.im) &&
                                   (pivot.re != 0.0 || pivot.im != 0.0);
-  const bool dense = 2 * std::popcount(pivotColumns) >= k - 1;
-  for (int i = k - 1; i >= 1; --i) {
+  const bool dense = 2 * pivotCount >= k - 1;
+  // The rows to update: those that have written column k, or every row when the multiplier
+  // of an unwritten entry would not be a pair of zeros.
+  uint64_t rows = zeroEntryGivesZero && rowFinite ? rows_between(a.columnRows[k], 1, k)
+                                                  : rows_between(~uint64_t{0}, 1, k);
+  for (; rows != 0; rows &= ~(uint64_t{1} << (63 - std::countl_zero(rows)))) {
+    const int i = 63 - std::countl_zero(rows);
     double* yr = a.rows[i];
     double* yi = a.rows[i] + h;
-    if (((a.written[i] >> k) & 1) == 0 && zeroEntryGivesZero && rowFinite) continue;
     const Complex t = c_div({yr[k], yi[k]}, pivot);
     if (std::isfinite(t.re) && std::isfinite(t.im)) {
       if (t.re == 0.0 && t.im == 0.0 && rowFinite) continue;
@@ -172,11 +226,11 @@ void eliminate_node(Analysis& a, int k) {
       } else {
         update_columns(yr, yi, kr, ki, t, pivotColumns);
       }
-      a.written[i] |= pivotColumns;
+      mark_written(a, i, pivotColumns);
     } else {
       // An infinite or undefined multiplier spoils even the zero entries of row k.
       update_range(yr, yi, kr, ki, t, 1, k);
-      a.written[i] |= live;
+      mark_written(a, i, live);
     }
   }
 }
@@ -231,6 +285,7 @@ void build_matrix(Analysis& a, Elimination how) {
     a.i4 = n.index[3];
     stamp_element(a, circuit.elements[e]);
   }
+  if (how == Elimination::FAST) index_columns(a);
   for (int k = a.map.highestIndex; k >= 3; --k) {
     if (how == Elimination::PLAIN) {
       choose_pivot_plain(a, k);

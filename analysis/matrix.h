@@ -52,6 +52,7 @@ struct Analysis {
   std::unique_ptr<double[]> storage;       ///< all rows, obtained once per analysis
   double* rows[MAX_NODE_INDEX + 1] = {};   ///< row references
   uint64_t written[MAX_NODE_INDEX + 1] = {};  ///< per row: columns written since the clear
+  uint64_t columnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: its rows in written (FAST)
   double frequency = 0.0;                  ///< hertz, the current point
   double omega = 0.0;                      ///< 6.283185307179586 * frequency
   int i1 = 0, i2 = 0, i3 = 0, i4 = 0;      ///< indices of the element being stamped
@@ -103,8 +104,10 @@ inline void sub_entry(Analysis& a, int i, int j, Complex v) {
 void stamp_conductance(Analysis& a, double g);
 void stamp_susceptance(Analysis& a, double b);
 
+// Fills columnRows from the rows' written columns; build_matrix does it after stamping.
+void index_columns(Analysis& a);
 // Row exchange among rows 3..k so that row k holds the largest magnitude of column k; a tie
-// keeps the row in place.
+// keeps the row in place. Reads and keeps columnRows, as eliminate_node does.
 void choose_pivot(Analysis& a, int k);
 // Eliminates index k from rows 1..k-1, skipping updates that cannot change a bit.
 void eliminate_node(Analysis& a, int k);

@@ -149,6 +149,7 @@ TEST(Pivot, LargestMagnitudeAmongTheInnerRowsTiesKeepTheRowInPlace) {
     pivot_fixture(a, c, k.column);
     double* original[6];
     for (int i = 0; i <= 5; ++i) original[i] = a.rows[i];
+    index_columns(a);
     choose_pivot(a, 5);
     EXPECT_EQ(a.rows[5], original[k.chosen]);
     EXPECT_EQ(a.rows[1], original[1]);
