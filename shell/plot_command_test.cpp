@@ -67,9 +67,9 @@ TEST(PlotCommandRun, DrawsTheWholePageOfASmallCircuit) {
   int row = view_pixel_y(v, g, -5);
   EXPECT_EQ(gfx_read_pixel(g, 61, row), COLOUR_GRID);  // dashed: on, ...
   EXPECT_EQ(gfx_read_pixel(g, 64, row), 0);            // ... then off
-  EXPECT_EQ(read_text(g, view_pixel_x(v, g, 1e6 - 10.5 * run.plot().page.cwx), row, 10,
-                      COLOUR_TEXT),
-            "   -5.000 ");
+  EXPECT_EQ(
+      read_text(g, view_pixel_x(v, g, 1e6 - 10.5 * run.plot().page.cwx), row, 10, COLOUR_TEXT),
+      "   -5.000 ");
   EXPECT_EQ(read_text(g, view_pixel_x(v, g, 4e6 - 5 * run.plot().page.cwx), 20, 10, COLOUR_TEXT),
             "  4.000M  ");
   EXPECT_EQ(read_text(g, 32, 427, 26, COLOUR_TEXT), "Transducer Gain Magnitude ");
@@ -263,7 +263,8 @@ TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
   } cases[] = {
       {&EDITION_FERROLAN, "plot g m -60 0\n\n", "rc_gain_log_448.png", log_entry(1e5, 1e9, 60)},
       {&EDITION_FERROLAN, "plot g d 0 40n\n\n", "rc_delay_lin_448.png", lin_entry(1e6, 20e6, 5e5)},
-      {&EDITION_FERROLAN88, "plot i i -30 30\n\n", "rc_input_lin_225.png", lin_entry(1e6, 50e6, 1e6)},
+      {&EDITION_FERROLAN88, "plot i i -30 30\n\n", "rc_input_lin_225.png",
+       lin_entry(1e6, 50e6, 1e6)},
   };
   const std::string fixtures = std::string(FERROLAN_SOURCE_DIR) + "/results/plot/testdata/";
   bool update = std::getenv("FERROLAN_UPDATE_FIXTURES") != nullptr;
@@ -275,8 +276,9 @@ TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
     run.t.run(c.script);
     std::string saved = dir + "/plot001.png";
     ASSERT_TRUE(std::filesystem::exists(saved));
-    if (update) std::filesystem::copy_file(saved, fixtures + c.fixture,
-                                           std::filesystem::copy_options::overwrite_existing);
+    if (update)
+      std::filesystem::copy_file(saved, fixtures + c.fixture,
+                                 std::filesystem::copy_options::overwrite_existing);
     PageImage want, got;
     std::string error;
     ASSERT_TRUE(read_png(fixtures + c.fixture, &want, &error)) << error;

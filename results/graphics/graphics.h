@@ -30,21 +30,21 @@ struct GfxStatusLine {
 
 // The device state: one for the whole run.
 struct GraphicsState {
-  std::uint8_t mode = MODE_448;        ///< set by gfx_open; nonzero is the 225-line mode
-  std::uint16_t glyph_width = 5;       ///< 5 or 4
-  std::uint16_t glyph_height = 10;     ///< 10 or 7
+  std::uint8_t mode = MODE_448;     ///< set by gfx_open; nonzero is the 225-line mode
+  std::uint16_t glyph_width = 5;    ///< 5 or 4
+  std::uint16_t glyph_height = 10;  ///< 10 or 7
   std::uint16_t highest_x = 639;
-  std::uint16_t highest_y = 447;       ///< 447 or 224
-  std::uint8_t colour = 7;             ///< plane mask; only its low three bits count
+  std::uint16_t highest_y = 447;  ///< 447 or 224
+  std::uint8_t colour = 7;        ///< plane mask; only its low three bits count
   std::uint16_t set_pattern = PATTERN_SOLID;
   std::uint16_t running_pattern = PATTERN_SOLID;  ///< rotated left once per pixel write
-  std::int16_t cx = 0;                 ///< the current position
+  std::int16_t cx = 0;                            ///< the current position
   std::int16_t cy = 0;
   GfxDisplay display = GfxDisplay::TEXT;
-  int clears = 0;                      ///< hardware clears done (each open and close blanks)
-  std::vector<std::uint8_t> planes[GFX_PLANES] = {
-      std::vector<std::uint8_t>(GFX_PLANE_BYTES), std::vector<std::uint8_t>(GFX_PLANE_BYTES),
-      std::vector<std::uint8_t>(GFX_PLANE_BYTES)};
+  int clears = 0;  ///< hardware clears done (each open and close blanks)
+  std::vector<std::uint8_t> planes[GFX_PLANES] = {std::vector<std::uint8_t>(GFX_PLANE_BYTES),
+                                                  std::vector<std::uint8_t>(GFX_PLANE_BYTES),
+                                                  std::vector<std::uint8_t>(GFX_PLANE_BYTES)};
   GfxStatusLine status_line;
 };
 

@@ -33,12 +33,12 @@ TEST(GfxAddress, FollowsEachModesMemoryLines) {
   struct Case {
     int mode, x, y, offset, mask;
   } cases[] = {
-      {MODE_448, 0, 447, 0, 0x80},          // top-left: memory line 0
-      {MODE_448, 639, 0, 57295, 0x01},      // bottom-right: line 447, byte 79
-      {MODE_448, 9, 446, 128 + 1, 0x40},    // one line down, second byte
-      {MODE_225, 0, 0, 50176, 0x80},        // r = 224: character row 24, line 8
-      {MODE_225, 0, 224, 0, 0x80},          // r = 0
-      {MODE_225, 7, 216, 8 * 128, 0x01},    // r = 8: last displayed line of character row 0
+      {MODE_448, 0, 447, 0, 0x80},              // top-left: memory line 0
+      {MODE_448, 639, 0, 57295, 0x01},          // bottom-right: line 447, byte 79
+      {MODE_448, 9, 446, 128 + 1, 0x40},        // one line down, second byte
+      {MODE_225, 0, 0, 50176, 0x80},            // r = 224: character row 24, line 8
+      {MODE_225, 0, 224, 0, 0x80},              // r = 0
+      {MODE_225, 7, 216, 8 * 128, 0x01},        // r = 8: last displayed line of character row 0
       {MODE_225, 15, 215, 16 * 128 + 1, 0x01},  // r = 9: character row 1 starts 16 lines on
   };
   for (const Case& c : cases) {
@@ -107,13 +107,14 @@ TEST(GfxLine, WritesTheErrorTermPixels) {
   } cases[] = {
       {{5, 5}, {5, 5}, {}},
       {{0, 0}, {2, 1}, {{1, 0}, {2, 1}}},
-      {{10, 5}, {20, 5}, {{11, 5}, {12, 5}, {13, 5}, {14, 5}, {15, 5}, {16, 5}, {17, 5}, {18, 5},
-                          {19, 5}, {20, 5}}},
+      {{10, 5},
+       {20, 5},
+       {{11, 5}, {12, 5}, {13, 5}, {14, 5}, {15, 5}, {16, 5}, {17, 5}, {18, 5}, {19, 5}, {20, 5}}},
       // An error term of exactly 0 does not step the minor axis.
       {{0, 0}, {4, 2}, {{1, 0}, {2, 1}, {3, 1}, {4, 2}}},
-      {{0, 0}, {1, 3}, {{0, 1}, {1, 2}, {1, 3}}},               // y-major
-      {{4, 2}, {0, 0}, {{3, 2}, {2, 1}, {1, 1}, {0, 0}}},       // backwards, both axes down
-      {{0, 10}, {3, 7}, {{1, 9}, {2, 8}, {3, 7}}},              // diagonal
+      {{0, 0}, {1, 3}, {{0, 1}, {1, 2}, {1, 3}}},          // y-major
+      {{4, 2}, {0, 0}, {{3, 2}, {2, 1}, {1, 1}, {0, 0}}},  // backwards, both axes down
+      {{0, 10}, {3, 7}, {{1, 9}, {2, 8}, {3, 7}}},         // diagonal
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "to (" << c.to.first << ", " << c.to.second << ")");
@@ -128,8 +129,8 @@ TEST(GfxLine, WritesTheErrorTermPixels) {
 }
 
 TEST(GfxLine, TargetOffScreenDrawsNothingAndKeepsPosition) {
-  for (Pixel target : {Pixel{640, 10}, Pixel{-1, 10}, Pixel{10, 448}, Pixel{10, -1},
-                       Pixel{65536 + 10, 10}}) {
+  for (Pixel target :
+       {Pixel{640, 10}, Pixel{-1, 10}, Pixel{10, 448}, Pixel{10, -1}, Pixel{65536 + 10, 10}}) {
     SCOPED_TRACE(target.first);
     Device d;
     gfx_point(d.g, 7, 8);
@@ -225,7 +226,10 @@ TEST(GfxText, ControlAndHighCodesLeaveAnEmptyCell) {
   Device reference;
   gfx_text(reference.g, "A", 100, 100);
   gfx_text(reference.g, "A", 112, 100);
-  for (std::string text : {std::string("A\tA"), std::string("A\x80" "A"), std::string("A A")}) {
+  for (std::string text : {std::string("A\tA"),
+                           std::string("A\x80"
+                                       "A"),
+                           std::string("A A")}) {
     Device d;
     gfx_text(d.g, text, 100, 100);
     EXPECT_EQ(lit_pixels(d.g), lit_pixels(reference.g));

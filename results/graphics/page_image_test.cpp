@@ -20,8 +20,8 @@ std::string temp_dir() {
 TEST(PageImage, ColourBitsAreBlueRedGreen) {
   struct Case {
     int colour, r, g, b;
-  } cases[] = {{0, 0, 0, 0},       {1, 0, 0, 255},     {2, 255, 0, 0},   {3, 255, 0, 255},
-               {4, 0, 255, 0},     {5, 0, 255, 255},   {6, 255, 255, 0}, {7, 255, 255, 255}};
+  } cases[] = {{0, 0, 0, 0},   {1, 0, 0, 255},   {2, 255, 0, 0},   {3, 255, 0, 255},
+               {4, 0, 255, 0}, {5, 0, 255, 255}, {6, 255, 255, 0}, {7, 255, 255, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour);
     std::uint8_t rgb[3];
@@ -62,13 +62,15 @@ TEST(PageImage, SavedPngDecodesToThePlanes) {
         lit += c != 0;
         colour_rgb(c, want);
         const std::uint8_t* got = &back.rgb[(static_cast<std::size_t>(g.highest_y - y) * 640 +
-                                             static_cast<std::size_t>(x)) * 3];
+                                             static_cast<std::size_t>(x)) *
+                                            3];
         differences += got[0] != want[0] || got[1] != want[1] || got[2] != want[2];
       }
     EXPECT_GT(lit, 1000);
     EXPECT_EQ(differences, 0);
     // Device (0, 0) is the bottom-left image pixel: the first line starts at (10, 3), blue.
-    const std::uint8_t* start = &back.rgb[(static_cast<std::size_t>(g.highest_y - 3) * 640 + 10) * 3];
+    const std::uint8_t* start =
+        &back.rgb[(static_cast<std::size_t>(g.highest_y - 3) * 640 + 10) * 3];
     EXPECT_EQ(start[2], 255);
     EXPECT_EQ(start[0], 0);
   }

@@ -102,20 +102,24 @@ static int colour_rank(const std::uint8_t* rgb) {
 // The page scaled to width x height RGBA pixels without blending: each pixel shows the
 // highest-ranked colour of the page pixels it covers (or the nearest one when enlarging).
 static std::vector<std::uint8_t> scaled_rgba(const PageImage& image, int width, int height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                4);
   for (int ty = 0; ty < height; ++ty) {
     int y0 = static_cast<int>(static_cast<long long>(ty) * image.height / height);
-    int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(ty + 1) * image.height / height));
+    int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<long long>(ty + 1) * image.height / height));
     for (int tx = 0; tx < width; ++tx) {
       int x0 = static_cast<int>(static_cast<long long>(tx) * image.width / width);
-      int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(tx + 1) * image.width / width));
+      int x1 =
+          std::max(x0 + 1, static_cast<int>(static_cast<long long>(tx + 1) * image.width / width));
       const std::uint8_t* best = nullptr;
       int best_rank = -1;
       for (int y = y0; y < y1 && y < image.height; ++y)
         for (int x = x0; x < x1 && x < image.width; ++x) {
           const std::uint8_t* px =
               &image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                          static_cast<std::size_t>(x)) * 3];
+                          static_cast<std::size_t>(x)) *
+                         3];
           int rank = colour_rank(px);
           if (rank > best_rank) {
             best_rank = rank;
@@ -123,7 +127,8 @@ static std::vector<std::uint8_t> scaled_rgba(const PageImage& image, int width, 
           }
         }
       std::uint8_t* to = &out[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(tx)) * 4];
+                               static_cast<std::size_t>(tx)) *
+                              4];
       to[0] = best ? best[0] : 0;
       to[1] = best ? best[1] : 0;
       to[2] = best ? best[2] : 0;
@@ -149,9 +154,15 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
                                         std::max(setup.cell_height, 1));
   ChafaSymbolMap* symbols = nullptr;
   switch (setup.protocol) {
-    case PictureProtocol::SIXEL: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
-    case PictureProtocol::KITTY: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-    case PictureProtocol::ITERM2: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2); break;
+    case PictureProtocol::SIXEL:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+      break;
+    case PictureProtocol::KITTY:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
+      break;
+    case PictureProtocol::ITERM2:
+      chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
+      break;
     case PictureProtocol::SYMBOLS:
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
       symbols = chafa_symbol_map_new();

@@ -12,11 +12,11 @@ enum class PictureProtocol { SYMBOLS, SIXEL, KITTY, ITERM2 };
 // What the terminal can show and how much room it has.
 struct TermPictureSetup {
   PictureProtocol protocol = PictureProtocol::SYMBOLS;
-  int colours = 256;      ///< 16777216 (direct colour), 256, 16 or 8, for symbols
-  bool braille = true;    ///< symbols in braille dots; false: block elements
-  int columns = 80;       ///< the terminal's size in cells
+  int colours = 256;    ///< 16777216 (direct colour), 256, 16 or 8, for symbols
+  bool braille = true;  ///< symbols in braille dots; false: block elements
+  int columns = 80;     ///< the terminal's size in cells
   int rows = 24;
-  int cell_width = 10;    ///< pixels per cell, as the terminal reports them (or a usual guess)
+  int cell_width = 10;  ///< pixels per cell, as the terminal reports them (or a usual guess)
   int cell_height = 20;
   std::vector<std::string> environment;  ///< the entries it was detected from
 };

@@ -17,8 +17,8 @@ static const char* const INPUT_NAMES[] = {"Impedance", "Return Loss", "Reflectio
                                           "VSWR", "Mis-Match Loss"};
 static const char* const GAIN_NAMES[] = {"Transducer Gain", "Voltage Gain", "Trans-Impedance",
                                          "Current Gain", "Trans-Conductance"};
-static const char* const PART_NAMES[] = {" Magnitude", " Angle", " Real Part",
-                                         " Imaginary Part", " Delay"};
+static const char* const PART_NAMES[] = {" Magnitude", " Angle", " Real Part", " Imaginary Part",
+                                         " Delay"};
 
 double plot_nice_step(double low, double high, int n) {
   if (n < 1) n = 1;
@@ -49,7 +49,9 @@ static void set_colour(Plot& p, int colour) {
 
 // The keyboard status call: a Ctrl-Break that arrived is taken here and sets abort_requested,
 // which the driver sees at its next poll.
-static void plot_poll_break(Console& c) { check_break(c); }
+static void plot_poll_break(Console& c) {
+  check_break(c);
+}
 
 static void plot_titles(Plot& p, Console& c, const Circuit& circuit) {
   PlotPage& pg = p.page;

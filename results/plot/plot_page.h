@@ -12,10 +12,10 @@
 #include "results/plot/plot_setup.h"
 #include "results/plot/view.h"
 
-constexpr int COLOUR_GRID = 1;   // the frame and the grid
+constexpr int COLOUR_GRID = 1;  // the frame and the grid
 constexpr int COLOUR_CURVE = 2;
-constexpr int COLOUR_TEXT = 5;   // text lines and axis labels
-constexpr int PLOT_TEXT_MAX = 99;  // the page's text buffer holds 100 characters with its end
+constexpr int COLOUR_TEXT = 5;       // text lines and axis labels
+constexpr int PLOT_TEXT_MAX = 99;    // the page's text buffer holds 100 characters with its end
 constexpr int PLOT_MAX_LABELS = 64;  // a label loop ends after this many labels, whatever its step
 
 // The state of the page being drawn; set up again by every plot_begin.
@@ -29,7 +29,7 @@ struct PlotPage {
   int points = 0;              ///< frequencies received, counted from 1 (0 for Delay), kept at 2 on
   double previousX = 0, previousY = 0;  ///< the last point of the curve
   DelayHistory history;
-  std::string text;            ///< the line or label being built
+  std::string text;  ///< the line or label being built
 };
 
 // How a finished page is shown to the user while it waits for Return. Empty functions: the
@@ -46,9 +46,9 @@ struct Plot {
   ViewState view;
   GraphicsState device;
   PlotDisplay display;
-  int pagesEnded = 0;          ///< pages ended in this run: the next image is plot(n+1).png
-  bool stopAnalysis = false;   ///< a Ctrl-Break during the wait ends the analysis
-  std::string saveError;       ///< why the last page image could not be saved, or ""
+  int pagesEnded = 0;         ///< pages ended in this run: the next image is plot(n+1).png
+  bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
+  std::string saveError;      ///< why the last page image could not be saved, or ""
 };
 
 // The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least

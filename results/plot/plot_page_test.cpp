@@ -73,7 +73,8 @@ std::set<Pixel> label_pixels(const GraphicsState& like, const std::vector<Label>
 }
 
 // The vertical-axis labels the page should carry at these values.
-std::vector<Label> vertical_labels(Page& page, const std::vector<std::pair<double, std::string>>& at) {
+std::vector<Label> vertical_labels(Page& page,
+                                   const std::vector<std::pair<double, std::string>>& at) {
   std::vector<Label> labels;
   for (const auto& [value, text] : at) {
     std::string t = text;
@@ -101,12 +102,22 @@ TEST(PlotNiceStep, SmallestOneTwoFiveDecadeStepCoveringTheRange) {
     int n;
     double step;
   } cases[] = {
-      {3, 9, 7, 1},          {0, 1, 7, 0.2},      {-50, 10, 7, 10},   {0, 70, 7, 10},
-      {0, 20, 7, 5},         {-0.7, 0.7, 7, 0.2}, {1e6, 1e7, 7, 2e6}, {0, 10, 7, 2},
+      {3, 9, 7, 1},
+      {0, 1, 7, 0.2},
+      {-50, 10, 7, 10},
+      {0, 70, 7, 10},
+      {0, 20, 7, 5},
+      {-0.7, 0.7, 7, 0.2},
+      {1e6, 1e7, 7, 2e6},
+      {0, 10, 7, 2},
       {1e19, 10000000000000002048.0, 7, 500},
       // No step fits: an empty, reversed or infinite range, or one whose 7th part underflows.
-      {0, 5e-324, 7, 0},     {5, 5, 7, 0},        {9, 3, 7, 0},
-      {-1.7e308, 1.7e308, 7, 0}, {0, INFINITY, 7, 0},  {0, NAN, 7, 0},
+      {0, 5e-324, 7, 0},
+      {5, 5, 7, 0},
+      {9, 3, 7, 0},
+      {-1.7e308, 1.7e308, 7, 0},
+      {0, INFINITY, 7, 0},
+      {0, NAN, 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high);
@@ -132,8 +143,8 @@ TEST(PlotPage, LayoutPutsTheFrameOnItsPixels) {
     EXPECT_EQ(page.py(-20), c.low.second);
     EXPECT_EQ(page.px(10e6), c.high.first);
     EXPECT_EQ(page.py(0), c.high.second);
-    for (Pixel corner : {c.low, c.high, Pixel{c.low.first, c.high.second},
-                         Pixel{c.high.first, c.low.second}})
+    for (Pixel corner :
+         {c.low, c.high, Pixel{c.low.first, c.high.second}, Pixel{c.high.first, c.low.second}})
       EXPECT_EQ(gfx_read_pixel(page.g(), corner.first, corner.second), COLOUR_GRID);
     // The frame is solid all round.
     for (int x = c.low.first; x <= c.high.first; ++x) {
@@ -199,9 +210,12 @@ TEST(PlotPage, LinearAxesHaveGridLinesAndLabelsAtNiceSteps) {
       EXPECT_EQ(gfx_read_pixel(g, x, row), (x - 60) % 8 < 4 ? COLOUR_GRID : 0) << v << " " << x;
   }
   EXPECT_EQ(pixel_difference(left_margin_text(page),
-            label_pixels(g, vertical_labels(page, {{0, " 0.000 "}, {5, " 5.000 "},
-                                                   {10, " 10.000 "}, {15, " 15.000 "},
-                                                   {20, " 20.000 "}}))), "");
+                             label_pixels(g, vertical_labels(page, {{0, " 0.000 "},
+                                                                    {5, " 5.000 "},
+                                                                    {10, " 10.000 "},
+                                                                    {15, " 15.000 "},
+                                                                    {20, " 20.000 "}}))),
+            "");
   EXPECT_EQ(read_text(g, page.px(1e6 - 10.5 * page.p().page.cwx), page.py(15), 10, COLOUR_TEXT),
             "   15.000 ");
   // Vertical grid lines at 2, 4, 6, 8 (and 10, the frame) MHz, none at the odd ones.
@@ -233,7 +247,9 @@ TEST(PlotPage, TinyLabelAtZeroIsShownAsZero) {
     v = v + 0.2;
   }
   EXPECT_NE(at[3].first, -3 * 0.2 + 0.2 + 0.2 + 0.2);  // the sum really is not 0
-  EXPECT_EQ(pixel_difference(left_margin_text(page), label_pixels(page.g(), vertical_labels(page, at))), "");
+  EXPECT_EQ(
+      pixel_difference(left_margin_text(page), label_pixels(page.g(), vertical_labels(page, at))),
+      "");
 }
 
 TEST(PlotPage, LogarithmicAxesHaveDecadesSubdivisionsAndDecadeLabels) {
@@ -379,15 +395,15 @@ TEST(PlotPage, EveryLoopEndsAndEveryTextFitsWhateverTheLimits) {
 TEST(PlotPage, LabelsBeyondSixteenBitIndicesStandAtTheirValues) {
   Page page(lin_entry(1e6, 10e6, 1e6), 1e6, 1e6 + 10);
   ASSERT_EQ(page.begin(), 1);
-  EXPECT_EQ(pixel_difference(left_margin_text(page),
-                             label_pixels(page.g(), vertical_labels(
-                                                        page, {{1e6, " 1.000M"},
-                                                               {1e6 + 2, " 1.000M"},
-                                                               {1e6 + 4, " 1.000M"},
-                                                               {1e6 + 6, " 1.000M"},
-                                                               {1e6 + 8, " 1.000M"},
-                                                               {1e6 + 10, " 1.000M"}}))),
-            "");
+  EXPECT_EQ(
+      pixel_difference(left_margin_text(page),
+                       label_pixels(page.g(), vertical_labels(page, {{1e6, " 1.000M"},
+                                                                     {1e6 + 2, " 1.000M"},
+                                                                     {1e6 + 4, " 1.000M"},
+                                                                     {1e6 + 6, " 1.000M"},
+                                                                     {1e6 + 8, " 1.000M"},
+                                                                     {1e6 + 10, " 1.000M"}}))),
+      "");
 }
 
 TEST(PlotPage, CurveGoesOnPastAnySixteenBitCountOfPoints) {

@@ -92,8 +92,7 @@ int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
   }
 }
 
-int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low,
-                       double* high) {
+int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high) {
   double candidate = s.commandLower != NOT_GIVEN ? s.commandLower : sweep.plotLow;
   if (s.askLimits == 1 || candidate == NOT_GIVEN) {
     if (plot_limits_dialog(c, s, sweep) == 0) return 0;
@@ -141,7 +140,7 @@ static double magnitude(const PlotSettings& s, const Circuit& circuit, double m)
 int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
                const PointResult& r, int kind, DelayHistory* history, double* frequency,
                double* y) {
-  const Polar& p = s.response == PLOT_INPUT ? r.input
+  const Polar& p = s.response == PLOT_INPUT    ? r.input
                    : s.response == PLOT_OUTPUT ? r.output
                                                : r.gain;
   double m = p.value, a = p.angle, f = r.frequency;

@@ -17,17 +17,17 @@ constexpr int PART_REAL = 3;
 constexpr int PART_IMAGINARY = 4;
 constexpr int PART_DELAY = 5;
 
-constexpr double PLOT_LIMIT_MAX = 1e20;      // limits lie in -1e20..1e20
+constexpr double PLOT_LIMIT_MAX = 1e20;       // limits lie in -1e20..1e20
 constexpr double PLOT_VSWR_INFINITE = 1e300;  // an unbounded VSWR lies above any upper limit
 constexpr double PLOT_DEG_TO_RAD = 0.017453292519943295;
 
 // What the Plot command selected; one for the whole run.
 struct PlotSettings {
-  int response = PLOT_GAIN;        ///< code in KW_PLOT_RESPONSES
-  int part = PART_MAGNITUDE;       ///< code in the edition's plot parts
-  double commandLower = NOT_GIVEN; ///< limits typed on the command line, or NOT_GIVEN
+  int response = PLOT_GAIN;         ///< code in KW_PLOT_RESPONSES
+  int part = PART_MAGNITUDE;        ///< code in the edition's plot parts
+  double commandLower = NOT_GIVEN;  ///< limits typed on the command line, or NOT_GIVEN
   double commandUpper = NOT_GIVEN;
-  int askLimits = 0;               ///< 1: the last Plot named a response and a part, no limits
+  int askLimits = 0;  ///< 1: the last Plot named a response and a part, no limits
 };
 
 // The previous frequency and angle of the same entry, for the group delay.
@@ -42,8 +42,7 @@ struct DelayHistory {
 // Differ", "Illegal Format"); an error leaves the settings as they were.
 int plot_command(Console& c, PlotSettings& s);
 // 1 with the limits of this entry's graph, or 0 when the user abandoned the limits dialog.
-int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low,
-                       double* high);
+int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high);
 // Asks "Limits: " on the status line until a valid pair is typed (then stored in the entry,
 // 1) or an empty answer ("Plot Aborted", 0).
 int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep);
@@ -54,5 +53,4 @@ bool plot_is_delay(const PlotSettings& s, const Edition& edition);
 // (the delay at an entry's first frequency). A value without a place on the graph is NaN (the
 // decibels of an undefined quantity); an infinite one is +-1e300, beyond the frame.
 int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
-               const PointResult& r, int kind, DelayHistory* history, double* frequency,
-               double* y);
+               const PointResult& r, int kind, DelayHistory* history, double* frequency, double* y);

@@ -11,7 +11,9 @@
 namespace {
 
 // The reverse-video report of a message in the console stream.
-std::string reverse(const std::string& message) { return "\x1bp" + message + "\x1bq"; }
+std::string reverse(const std::string& message) {
+  return "\x1bp" + message + "\x1bq";
+}
 
 struct SetupFixture {
   TestSession t;
@@ -194,9 +196,13 @@ TEST(PlotValue, EveryPartAndConversion) {
       {"undefined mismatch", PLOT_INPUT, PART_MAGNITUDE, 5, 1, {NOT_GIVEN, 0}, nan},
       {"angle", PLOT_GAIN, PART_ANGLE, 1, 1, {0, -135}, -135},
       {"angle not converted", PLOT_INPUT, PART_ANGLE, 2, 1, {0.5, 45}, 45},
-      {"real", PLOT_OUTPUT, PART_REAL, 1, 1, {2, 60},
-       2 * std::cos(60 * 0.017453292519943295)},
-      {"imaginary", PLOT_INPUT, PART_IMAGINARY, 2, 1, {2, 30},
+      {"real", PLOT_OUTPUT, PART_REAL, 1, 1, {2, 60}, 2 * std::cos(60 * 0.017453292519943295)},
+      {"imaginary",
+       PLOT_INPUT,
+       PART_IMAGINARY,
+       2,
+       1,
+       {2, 30},
        2 * std::sin(30 * 0.017453292519943295)},
       {"real of an unbounded vswr", PLOT_INPUT, PART_REAL, 4, 1, {NOT_GIVEN, 30}, nan},
   };
@@ -255,12 +261,12 @@ TEST(PlotValue, DelayFromSuccessiveAnglesWithWrap) {
     SCOPED_TRACE(testing::Message() << c.a1 << " then " << c.a2);
     DelayHistory h;
     double f = 0, y = -1;
-    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, {1, c.a1}, {}), c.kind,
-                         &h, &f, &y),
-              0);
+    EXPECT_EQ(
+        plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, {1, c.a1}, {}), c.kind, &h, &f, &y),
+        0);
     EXPECT_EQ(y, -1);
-    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.1e6, {}, {1, c.a2}, {}), c.kind,
-                         &h, &f, &y),
+    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.1e6, {}, {1, c.a2}, {}), c.kind, &h,
+                         &f, &y),
               1);
     EXPECT_EQ(y, c.delay);
     EXPECT_EQ(f, c.abscissa);

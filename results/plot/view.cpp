@@ -49,8 +49,8 @@ static void forget_last_point(ViewState& v) {
   v.last_y = VIEW_NO_POINT;
 }
 
-void view_set(ViewState& v, double vx0, double vy0, double vx1, double vy1, double wx0,
-              double wy0, double wx1, double wy1) {
+void view_set(ViewState& v, double vx0, double vy0, double vx1, double vy1, double wx0, double wy0,
+              double wx1, double wy1) {
   v.vx0 = vx0;
   v.vy0 = vy0;
   v.vx1 = vx1;
@@ -130,8 +130,7 @@ void view_segment(ViewState& v, GraphicsState& g, double x1, double y1, double x
   // An endpoint at an infinity or an undefined value (or a clip that produced one) has no
   // place on the graph: a move there would be ignored and the draw would start from wherever
   // the pen last stood.
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-    return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   if (x1 != v.last_x || y1 != v.last_y) view_move(v, g, x1, y1);
   view_draw(v, g, x2, y2);
 }
@@ -139,7 +138,9 @@ void view_segment(ViewState& v, GraphicsState& g, double x1, double y1, double x
 // The multiple of s just below the window's lower edge `low`: (trunc(low / s) - 1) * s. The
 // quotient is truncated as a double, which equals the 16-bit index wherever that fits and,
 // beyond it, keeps the first line just below the edge instead of thousands of steps away.
-static double first_multiple(double low, double s) { return (std::trunc(low / s) - 1) * s; }
+static double first_multiple(double low, double s) {
+  return (std::trunc(low / s) - 1) * s;
+}
 
 // Walks first, first + s, ... while the value is at most `high`, calling draw for each. Ends
 // when a step no longer changes the value (s below the spacing of doubles there) or after
@@ -155,7 +156,9 @@ static void walk_multiples(double first, double s, double high, Draw draw) {
   }
 }
 
-static bool usable_spacing(double s) { return s > 0 && std::isfinite(s); }
+static bool usable_spacing(double s) {
+  return s > 0 && std::isfinite(s);
+}
 
 void view_grid_x(ViewState& v, GraphicsState& g, double spacing, bool logarithmic) {
   v.saved_pattern = g.set_pattern;
@@ -207,8 +210,7 @@ static double text_length(std::string_view text) {
   return static_cast<double>(end == std::string_view::npos ? text.size() : end);
 }
 
-void view_text_size(const GraphicsState& g, std::string_view text, double* width,
-                    double* height) {
+void view_text_size(const GraphicsState& g, std::string_view text, double* width, double* height) {
   double n = text_length(text);
   *width = n * gfx_cell_width(g) / (static_cast<double>(g.highest_x) + 1);
   *height = gfx_char_height(g) / (static_cast<double>(g.highest_y) + 1);

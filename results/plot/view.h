@@ -40,8 +40,8 @@ int view_pixel_x(const ViewState& v, const GraphicsState& g, double x);
 int view_pixel_y(const ViewState& v, const GraphicsState& g, double y);
 
 // Stores viewport and window and forgets the last point; the caller keeps both sizes nonzero.
-void view_set(ViewState& v, double vx0, double vy0, double vx1, double vy1, double wx0,
-              double wy0, double wx1, double wy1);
+void view_set(ViewState& v, double vx0, double vy0, double vx1, double vy1, double wx0, double wy0,
+              double wx1, double wy1);
 // The window's border in a solid line; the set pattern is kept.
 void view_frame(ViewState& v, GraphicsState& g);
 // Restarts the pattern and writes the pixel of the world point (ignored off screen).
@@ -62,8 +62,7 @@ void view_text(GraphicsState& g, std::string_view text, double nx, double ny);
 void view_text_world(const ViewState& v, GraphicsState& g, std::string_view text, double x,
                      double y);
 // The size of the text's characters, normalized or in world units.
-void view_text_size(const GraphicsState& g, std::string_view text, double* width,
-                    double* height);
+void view_text_size(const GraphicsState& g, std::string_view text, double* width, double* height);
 void view_text_size_world(const ViewState& v, const GraphicsState& g, std::string_view text,
                           double* width, double* height);
 // Puts (field - length) div 2 blanks in front of the text; a text as long as the field or

@@ -78,7 +78,7 @@ TEST(ViewMove, WritesThePixelOfTheWorldPoint) {
 TEST(ViewMove, RestartsTheRunningPattern) {
   View w(0, 0, 639, 447);
   gfx_set_pattern(w.g, PATTERN_DASHED);
-  view_line(w.v, w.g, 0, 0, 5, 0);   // six writes leave the pattern mid-dash
+  view_line(w.v, w.g, 0, 0, 5, 0);    // six writes leave the pattern mid-dash
   view_line(w.v, w.g, 0, 10, 7, 10);  // starts afresh: 0..3 on, 4..7 off
   std::set<Pixel> row10;
   for (const Pixel& p : lit_pixels(w.g))
@@ -90,14 +90,12 @@ TEST(ViewMove, RestartsTheRunningPattern) {
 
 TEST(ViewSegment, ClipsToTheWindow) {
   struct Case {
-    double x1, y1, x2, y2;    // the segment
+    double x1, y1, x2, y2;      // the segment
     double cx1, cy1, cx2, cy2;  // what is drawn
   } cases[] = {
-      {-5, 5, 5, 5, 0, 5, 5, 5},
-      {2, -10, 4, 10, 3, 0, 4, 10},
-      {5, 5, 15, 15, 5, 5, 10, 10},
-      {12, 8, 8, 4, 10, 6, 8, 4},       // from the right, going back left
-      {5, 20, 5, -20, 5, 10, 5, 0},     // vertical, through both edges
+      {-5, 5, 5, 5, 0, 5, 5, 5},        {2, -10, 4, 10, 3, 0, 4, 10}, {5, 5, 15, 15, 5, 5, 10, 10},
+      {12, 8, 8, 4, 10, 6, 8, 4},    // from the right, going back left
+      {5, 20, 5, -20, 5, 10, 5, 0},  // vertical, through both edges
       {-10, -10, 20, 20, 0, 0, 10, 10},
   };
   for (const Case& c : cases) {
@@ -120,8 +118,8 @@ TEST(ViewSegment, OutsideOrUndefinedDrawsNothingAndKeepsTheLastPoint) {
   struct Case {
     double x1, y1, x2, y2;
   } cases[] = {
-      {-5, 1, -1, 9}, {11, 1, 20, 9}, {1, -5, 9, -1}, {1, 11, 9, 20},
-      {2, 5, 4, -inf},   // the clip of an infinity is undefined
+      {-5, 1, -1, 9}, {11, 1, 20, 9},  {1, -5, 9, -1},
+      {1, 11, 9, 20}, {2, 5, 4, -inf},  // the clip of an infinity is undefined
       {2, nan, 4, 5}, {nan, 5, 4, 5},
   };
   for (const Case& c : cases) {
