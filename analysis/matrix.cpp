@@ -137,23 +137,26 @@ static void choose_pivot_plain(Analysis& a, int k) {
   }
 }
 
-// Two columns at a time: the same operations lane by lane, so the same bits as c_mul and c_sub.
-typedef double Pair __attribute__((vector_size(16), aligned(8)));
+// Four columns at a time: the same operations lane by lane, so the same bits as c_mul and c_sub
+// (no contraction into fused multiply-adds). Built for AVX2 where the processor has it, and for
+// the base instruction set, which splits each quad into two pairs.
+typedef double Quad __attribute__((vector_size(32), aligned(8)));
 
 // Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
+__attribute__((target_clones("avx2", "default")))
 static void update_range(double* __restrict yr, double* __restrict yi,
                          const double* __restrict kr, const double* __restrict ki, Complex t,
                          int from, int to) {
   int j = from;
-  const Pair tr = {t.re, t.re};
-  const Pair ti = {t.im, t.im};
-  for (; j + 2 <= to; j += 2) {
-    const Pair xr = *reinterpret_cast<const Pair*>(kr + j);
-    const Pair xi = *reinterpret_cast<const Pair*>(ki + j);
-    const Pair ur = tr * xr - ti * xi;
-    const Pair ui = tr * xi + ti * xr;
-    *reinterpret_cast<Pair*>(yr + j) = *reinterpret_cast<const Pair*>(yr + j) - ur;
-    *reinterpret_cast<Pair*>(yi + j) = *reinterpret_cast<const Pair*>(yi + j) - ui;
+  const Quad tr = {t.re, t.re, t.re, t.re};
+  const Quad ti = {t.im, t.im, t.im, t.im};
+  for (; j + 4 <= to; j += 4) {
+    const Quad xr = *reinterpret_cast<const Quad*>(kr + j);
+    const Quad xi = *reinterpret_cast<const Quad*>(ki + j);
+    const Quad ur = tr * xr - ti * xi;
+    const Quad ui = tr * xi + ti * xr;
+    *reinterpret_cast<Quad*>(yr + j) = *reinterpret_cast<const Quad*>(yr + j) - ur;
+    *reinterpret_cast<Quad*>(yi + j) = *reinterpret_cast<const Quad*>(yi + j) - ui;
   }
   for (; j < to; ++j) {
     const Complex u = c_mul(t, {kr[j], ki[j]});

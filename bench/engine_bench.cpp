@@ -1,0 +1,125 @@
+// Speed of the engine: one frequency point and a whole 201-point sweep, for ladders and dense
+// networks of 5 to 50 nodes; the reference loops the dense point is measured against.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "analysis/matrix.h"
+#include "analysis/responses.h"
+#include "tests/engine_circuits.h"
+
+enum Network { LADDER, DENSE };
+
+static Circuit network(Network kind, int nodes) {
+  return kind == LADDER ? lc_ladder(nodes, 100e-9, 40e-12) : dense_network(nodes);
+}
+
+// Builds and reduces the matrix at one frequency, again and again.
+static void point(benchmark::State& state, Network kind, Elimination how) {
+  const Circuit c = network(kind, static_cast<int>(state.range(0)));
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  set_frequency(a, 17.3e6);
+  for (auto _ : state) {
+    build_matrix(a, how);
+    benchmark::DoNotOptimize(a.port);
+  }
+}
+
+// The whole sweep of 201 points from 1 to 100 MHz, accumulated as the driver does, with the
+// responses of every point.
+static void sweep(benchmark::State& state, Network kind) {
+  const Circuit c = network(kind, static_cast<int>(state.range(0)));
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  for (auto _ : state) {
+    double f = 1e6;
+    for (int n = 0; n < 201; ++n) {
+      set_frequency(a, f);
+      build_matrix(a);
+      PointResult r = compute_responses(a.port, c, f);
+      benchmark::DoNotOptimize(r);
+      f = f + 495e3;
+    }
+  }
+  state.counters["points/s"] = benchmark::Counter(201.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+// The complex multiply-subtracts the plain elimination of an n-node matrix performs: rows
+// 1..k-1 by columns 1..k for k from n down to 3.
+static long plain_updates(int n) {
+  long count = 0;
+  for (long k = n; k >= 3; --k) count += (k - 1) * k;
+  return count;
+}
+
+// The same number of y = y - t * x on contiguous data, in the engine's complex arithmetic.
+struct ReferenceLoop {
+  std::vector<Complex> x, y;
+  int n;
+  explicit ReferenceLoop(int nodes) : x(static_cast<size_t>(nodes + 1)), y(x.size()), n(nodes) {
+    for (size_t j = 0; j < x.size(); ++j) {
+      x[j] = {1.0 / static_cast<double>(j + 1), 0.5 / static_cast<double>(j + 2)};
+      y[j] = {0.25 * static_cast<double>(j), -0.125 * static_cast<double>(j)};
+    }
+  }
+  void run(Complex t) {
+    for (int k = n; k >= 3; --k) {
+      for (int i = k - 1; i >= 1; --i) {
+        for (int j = 1; j <= k; ++j) {
+          y[static_cast<size_t>(j)] = c_sub(y[static_cast<size_t>(j)], c_mul(t, x[static_cast<size_t>(j)]));
+        }
+      }
+    }
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+};
+
+static void reference_loop(benchmark::State& state) {
+  ReferenceLoop loop(static_cast<int>(state.range(0)));
+  for (auto _ : state) loop.run({1e-3, -2e-3});
+  state.counters["updates"] = static_cast<double>(plain_updates(static_cast<int>(state.range(0))));
+}
+
+// The dense point against the reference loop, timed alternately in the same run so that the
+// ratio holds on a busy machine. The target: below 2.
+static void dense_point_over_reference(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Circuit c = dense_network(n);
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  set_frequency(a, 17.3e6);
+  ReferenceLoop loop(n);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration engine{}, reference{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    build_matrix(a);
+    benchmark::DoNotOptimize(a.port);
+    const auto t1 = Clock::now();
+    loop.run({1e-3, -2e-3});
+    const auto t2 = Clock::now();
+    engine += t1 - t0;
+    reference += t2 - t1;
+  }
+  state.counters["ratio"] = std::chrono::duration<double>(engine).count() /
+                            std::chrono::duration<double>(reference).count();
+}
+
+#define NODE_COUNTS Arg(5)->Arg(10)->Arg(20)->Arg(50)
+BENCHMARK_CAPTURE(point, ladder, LADDER, Elimination::FAST)->NODE_COUNTS;
+BENCHMARK_CAPTURE(point, dense, DENSE, Elimination::FAST)->NODE_COUNTS;
+BENCHMARK_CAPTURE(point, ladder_plain, LADDER, Elimination::PLAIN)->NODE_COUNTS;
+BENCHMARK_CAPTURE(point, dense_plain, DENSE, Elimination::PLAIN)->NODE_COUNTS;
+BENCHMARK_CAPTURE(sweep, ladder, LADDER)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(sweep, dense, DENSE)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
+BENCHMARK(reference_loop)->NODE_COUNTS;
+BENCHMARK(dense_point_over_reference)->Arg(50);
+
+BENCHMARK_MAIN();
