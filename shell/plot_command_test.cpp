@@ -181,7 +181,17 @@ TEST(PlotCommandRun, WaitTakesOnlyReturnAndCtrlBreakEndsTheAnalysis) {
   EXPECT_EQ(keys.count("Illegal Command"), 0);
   EXPECT_EQ(keys.t.message(), "Illegal Option");
 
-  // A carriage return ends the wait as well.
+  // A carriage return ends the wait as well; the LF of a CR LF line end goes with it.
+  PlotRun crlf({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  crlf.t.run("plot g m -20 0\r\n\r\n\r\nplot g\r\n");
+  EXPECT_EQ(crlf.pages.size(), 2u);
+  EXPECT_EQ(crlf.count("Illegal Command"), 0);
+  EXPECT_EQ(crlf.t.message(), "Illegal Option");
+  PlotRun dialog({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  dialog.t.run("plot\r\n-20 0\r\n\r\n-10 0\r\n\r\nplot g\r\n");
+  EXPECT_EQ(dialog.pages.size(), 2u);
+  EXPECT_EQ(dialog.t.shell.circuit.sweeps[1].plotLow, -10);
+  EXPECT_EQ(dialog.t.message(), "Illegal Option");
   PlotRun cr({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
   cr.t.run("plot g m -20 0\nxy\rz\r");
   EXPECT_EQ(cr.pages.size(), 2u);

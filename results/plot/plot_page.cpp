@@ -257,11 +257,33 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   plot_poll_break(c);
 }
 
+// A carriage return ends the wait at once. When it is the CR of a CR LF line end, the LF that
+// follows belongs to the same key: the console is left to drop the rest of that line, as it
+// does after a bad token, or the next wait takes that LF itself.
+static bool lf_owed(const Console& c) {
+  return c.input_status == TOK_BAD && c.lookahead == '\r';
+}
+
+static void owe_lf(Console& c) {
+  c.input_status = TOK_BAD;
+  c.lookahead = '\r';
+}
+
 void plot_finish(Plot& p, Console& c) {
   if (p.display.show) p.display.show(p.device);
+  bool owed = lf_owed(c);
+  if (owed) {
+    c.input_status = 0;
+    c.lookahead = -2;  // the console reads a fresh character next
+  }
   for (;;) {
     int ch = c.host.read_char();
+    if (owed) {
+      owed = false;
+      if (ch == '\n') continue;
+    }
     if (ch == '\r' || ch == '\n') {
+      if (ch == '\r') owe_lf(c);
       c.last_char = '\n';
       break;
     }
