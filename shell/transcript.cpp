@@ -169,6 +169,15 @@ void transcript_wait(Transcript& t, std::string& out) {
   if (m.row == 25) {
     flush_rows(t, 24, out);
     int first, last;
+    // Text left standing in the message area without a line end is a message in normal video
+    // ("Illegal Termination(s)"): it gets a line of its own before the prompt.
+    if (status_range(t, first, last) && last >= TRANSCRIPT_MESSAGE_COLUMN) {
+      std::string text = row_text(t, 25, first > TRANSCRIPT_MESSAGE_COLUMN ? first
+                                                                          : TRANSCRIPT_MESSAGE_COLUMN,
+                                  last);
+      unmark_status(t, TRANSCRIPT_MESSAGE_COLUMN, 80);
+      if (!text.empty()) emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
+    }
     if (status_range(t, first, last) && first < m.column) {
       prompt = row_text(t, 25, first, m.column - 1, false);
     }

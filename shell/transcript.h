@@ -20,6 +20,7 @@
 //   its own as "? " and the message.
 // - Characters outside printable ASCII are written as '?'.
 constexpr const char* TRANSCRIPT_MESSAGE_MARK = "? ";
+constexpr int TRANSCRIPT_MESSAGE_COLUMN = 45;  ///< where the message area of row 25 starts
 
 struct Transcript {
   ScreenModel model;  ///< the screen as the program drew it
