@@ -140,7 +140,7 @@ static void choose_pivot_plain(Analysis& a, int k) {
 // Four columns at a time: the same operations lane by lane, so the same bits as c_mul and c_sub
 // (no contraction into fused multiply-adds). Built for AVX2 where the processor has it, and for
 // the base instruction set, which splits each quad into two pairs.
-typedef double Quad __attribute__((vector_size(32), aligned(8)));
+typedef double Quad __attribute__((vector_size(32), aligned(8), may_alias));
 
 // Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
 __attribute__((target_clones("avx2", "default")))
