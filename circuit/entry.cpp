@@ -107,12 +107,12 @@ static bool printable_name(const std::string& name) {
 }
 
 static Attempt read_values(Console& c, Element& e) {
-  const ValueSpec& spec = VALUE_SPECS[e.type - 1];
-  for (int slot = 0; slot < spec.count; ++slot) {
-    const ValueField& f = spec.fields[slot];
+  const ValueSpec& rules = VALUE_SPECS[e.type - 1];
+  for (int slot = 0; slot < rules.count; ++slot) {
+    const ValueField& f = rules.fields[slot];
     if (!take_real(c, &e.values[slot], f.low, f.high)) return refuse(c, f.message);
   }
-  switch (spec.tail) {
+  switch (rules.tail) {
     case Tail::END:
       return line_must_end(c);
     case Tail::Q:
@@ -130,13 +130,13 @@ static Attempt read_values(Console& c, Element& e) {
       if (c.last_status != TOK_REAL) return refuse(c, Q_FREQ.message);
       return line_must_end(c);
     case Tail::RESISTANCE: {
-      double* slot = &e.values[spec.count];
-      c.last_status = read_real(c, slot, spec.resistance.low, spec.resistance.high);
+      double* slot = &e.values[rules.count];
+      c.last_status = read_real(c, slot, rules.resistance.low, rules.resistance.high);
       if (c.last_status == TOK_EOL) {
         *slot = 0;
         return Attempt::DONE;
       }
-      if (c.last_status != TOK_REAL) return refuse(c, spec.resistance.message);
+      if (c.last_status != TOK_REAL) return refuse(c, rules.resistance.message);
       return line_must_end(c);
     }
   }
