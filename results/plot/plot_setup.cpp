@@ -145,6 +145,11 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
                                                : r.gain;
   double m = p.value, a = p.angle, f = r.frequency;
   *frequency = f;
+  // A point the engine could not compute lies off the graph, and a delay starts afresh after it.
+  if (polar_undefined(p)) {
+    if (plot_is_delay(s, edition)) history->valid = false;
+    return 0;
+  }
   if (plot_is_delay(s, edition)) {
     bool had = history->valid;
     double f_prev = history->frequency, a_prev = history->angle;

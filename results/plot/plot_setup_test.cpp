@@ -283,3 +283,38 @@ TEST(PlotValue, DelayFromSuccessiveAnglesWithWrap) {
   plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, {1, 0}, {}), SWEEP_LIN, &h, &f, &y);
   EXPECT_TRUE(std::isnan(y));
 }
+
+// A point the engine could not compute ({NOT_GIVEN, NOT_GIVEN}) has no value in any part, and a
+// delay does not reach across it.
+TEST(PlotValue, UndefinedPointLiesOffTheGraphAndRestartsTheDelay) {
+  Circuit circuit;
+  const Polar undefined{NOT_GIVEN, NOT_GIVEN};
+  for (int part : {PART_MAGNITUDE, PART_ANGLE, PART_REAL, PART_IMAGINARY}) {
+    SCOPED_TRACE(part);
+    PlotSettings s;
+    s.response = PLOT_GAIN;
+    s.part = part;
+    DelayHistory h;
+    double f = 0, y = 7;
+    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, undefined, {}), SWEEP_LIN,
+                         &h, &f, &y),
+              0);
+    EXPECT_EQ(y, 7);
+  }
+  PlotSettings s;
+  s.response = PLOT_GAIN;
+  s.part = PART_DELAY;
+  DelayHistory h;
+  double f = 0, y = 0;
+  plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, {1, 10}, {}), SWEEP_LIN, &h, &f, &y);
+  EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.1e6, {}, undefined, {}), SWEEP_LIN,
+                       &h, &f, &y),
+            0);
+  EXPECT_FALSE(h.valid);
+  // The next point starts a new history instead of pairing with the angle before the gap.
+  EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.2e6, {}, {1, 0}, {}), SWEEP_LIN, &h,
+                       &f, &y),
+            0);
+  EXPECT_TRUE(h.valid);
+  EXPECT_EQ(h.frequency, 1.2e6);
+}
