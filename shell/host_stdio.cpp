@@ -38,6 +38,9 @@ static size_t in_pos = 0;
 static std::string line_data;    // a whole line (edited or echoed) being delivered
 static size_t line_pos = 0;
 
+// The picture covering the text screen while screen.hidden is set.
+static HostPicture picture;
+
 // The terminal as it was before the program took it, and as the run keeps it.
 static bool terminal_taken = false;
 static struct termios saved_modes;
@@ -96,10 +99,24 @@ static void terminal_size(int& lines, int& columns) {
   if (columns <= 0) columns = screen.caps.columns > 0 ? screen.caps.columns : 80;
 }
 
+// The input modes of the run: type-ahead is not echoed; while a picture is up the keys also
+// come one by one without the terminal's line editing, so nothing is drawn over it and a
+// Return ends the wait (Ctrl-C still interrupts).
+static void set_input_modes() {
+  if (!have_saved_modes) return;
+  struct termios modes = run_modes;
+  if (screen.hidden) {
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN));
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+  }
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
 static void take_terminal_again() {
   resume_pending = 0;
-  if (have_saved_modes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &run_modes);
+  set_input_modes();
   int lines, columns;
   terminal_size(lines, columns);
   tty_start(screen, lines, columns, out_buffer);
@@ -107,23 +124,35 @@ static void take_terminal_again() {
   if (line_editing) line_editor_resume();
 }
 
+static void put_picture_up() {
+  // The whole terminal is the picture's: no scroll region, no cursor over it.
+  out_buffer += term_param(screen.caps.csr, 0, screen.lines - 1);
+  out_buffer += screen.caps.civis;
+  screen.at_row = screen.at_column = -1;
+  out_buffer += picture.show();
+}
+
 // Acts on a new terminal size or a return from Ctrl-Z; true when the screen was drawn again.
+// A picture that is up is drawn again at the terminal's size.
 static bool catch_up_with_terminal() {
   if (output != ConsoleOutput::SCREEN) return false;
   if (resume_pending) {
     resize_pending = 0;
     take_terminal_again();
-    return true;
-  }
-  if (resize_pending) {
+  } else if (resize_pending) {
     resize_pending = 0;
     int lines, columns;
     terminal_size(lines, columns);
     tty_resize(screen, lines, columns, out_buffer);
     prepare_restore_bytes();
-    return true;
+  } else {
+    return false;
   }
-  return false;
+  if (screen.hidden) {
+    out_buffer += picture.remove();
+    put_picture_up();
+  }
+  return true;
 }
 
 void stdio_host_flush() {
@@ -150,18 +179,24 @@ bool stdio_host_picture_size(int& columns, int& rows) {
   return true;
 }
 
-void stdio_host_show_picture(std::string_view bytes) {
-  if (output != ConsoleOutput::SCREEN) return;
+void stdio_host_show_picture(HostPicture shown) {
+  int columns, rows;
+  if (!stdio_host_picture_size(columns, rows) || !shown.show || !shown.remove) return;
   stdio_host_flush();
+  if (screen.hidden) out_buffer += picture.remove();
+  picture = std::move(shown);
   screen.hidden = true;
-  out_buffer.append(bytes);
+  set_input_modes();
+  put_picture_up();
   write_out();
 }
 
-void stdio_host_hide_picture(std::string_view bytes) {
+void stdio_host_hide_picture() {
   if (output != ConsoleOutput::SCREEN || !screen.hidden) return;
-  out_buffer.append(bytes);
+  out_buffer += picture.remove();
+  picture = HostPicture{};
   screen.hidden = false;
+  set_input_modes();
   tty_repaint(screen, out_buffer);
   stdio_host_flush();
 }
@@ -306,8 +341,51 @@ static int read_edited_char() {
   return result;
 }
 
+// The keys at the terminal while a picture is up, one byte at a time: what follows the Return
+// stays in the terminal for the line editor. Return is a line end whatever the terminal's CR
+// mapping.
+static int read_picture_key() {
+  if (line_pos < line_data.size()) return next_line_char();
+  if (in_pos < in_data.size()) return static_cast<unsigned char>(in_data[in_pos++]);
+  stdio_host_flush();
+  sigset_t waited, normal;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGINT);
+  sigaddset(&waited, SIGWINCH);
+  sigaddset(&waited, SIGCONT);
+  sigprocmask(SIG_BLOCK, &waited, &normal);
+  int result = HOST_EOF;
+  for (;;) {
+    if (catch_up_with_terminal()) stdio_host_flush();
+    if (break_pending) {
+      break_pending = 0;
+      result = HOST_BREAK;
+      break;
+    }
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(STDIN_FILENO, &fds);
+    int ready = ::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    unsigned char key;
+    ssize_t n = ::read(STDIN_FILENO, &key, 1);
+    if (n == 1) {
+      result = key == '\r' ? '\n' : key;
+      break;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    break;  // the terminal has gone: the end of input
+  }
+  sigprocmask(SIG_SETMASK, &normal, nullptr);
+  return result;
+}
+
 static int host_read_char() {
   if (output == ConsoleOutput::TRANSCRIPT) return read_transcript_char();
+  if (screen.hidden && stdin_terminal) return read_picture_key();
   if (line_editing) return read_edited_char();
   return read_raw_char();
 }

@@ -2,8 +2,8 @@
 // or as a plain transcript; standard input as bytes or edited lines; SIGINT as Ctrl-Break.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 
@@ -26,11 +26,19 @@ void stdio_host_flush();
 // screen is drawn on through terminfo shows pictures (never the h19 stream or a transcript).
 // False when there is none; otherwise the terminal's size in cells.
 bool stdio_host_picture_size(int& columns, int& rows);
-// Covers the text screen with a picture: the bytes go to the terminal as they are. While it is
-// shown, the console stream and a typed line only change the screen kept in memory.
-void stdio_host_show_picture(std::string_view bytes);
-// Takes the picture away with the bytes given and draws the text screen again.
-void stdio_host_hide_picture(std::string_view bytes);
+// A picture as the host handles it: the bytes that show it on the terminal as it is now (asked
+// again when the terminal changes size or comes back after Ctrl-Z), and the bytes that take the
+// one last shown away.
+struct HostPicture {
+  std::function<std::string()> show;
+  std::function<std::string()> remove;
+};
+// Covers the text screen with the picture where stdio_host_picture_size allows one, and does
+// nothing otherwise. While it is up, the console stream only changes the screen kept in memory,
+// and keys at the terminal are read one by one as typed: no echo, no line editing.
+void stdio_host_show_picture(HostPicture picture);
+// Takes the picture away and draws the text screen again as it was; nothing when none is up.
+void stdio_host_hide_picture();
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.
 void stdio_host_finish();

@@ -1,4 +1,4 @@
-// The real programs run with pipes: the plain transcript and the command-line options.
+// The real programs run with pipes: the plain transcript, graph pages and the command-line options.
 #include "shell/host_stdio.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/session.h"
 
 struct ProgramRun {
   int status = -1;  ///< the exit status, or -1 when the program did not exit normally
@@ -150,5 +153,47 @@ TEST(Options, HelpNamesEverySetting) {
   for (const char* name : {"SOURCE_DATE_EPOCH", "FERROLAN_PLOT_DIR", "FERROLAN_PRINTER",
                            "FERROLAN_DRIVE_A", "TERM", "XDG_STATE_HOME", "h19"}) {
     EXPECT_NE(r.out.find(name), std::string::npos) << name;
+  }
+}
+
+// A low-pass typed in, its gain plotted over two frequency entries: two pages, each ended by
+// the empty line that follows.
+static const char* const PLOT_SCRIPT =
+    "new elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\nlin 1M 10M 1M\nlin 1M 5M 1M\n\n"
+    "rs 50 1\nrl 50 2\nplot g m -20 0\n\n\nquit\n";
+
+// Without a terminal to show them on, graph pages go to the images alone: the h19 stream is the
+// program's console stream byte for byte, whatever terminal the environment names, and a
+// transcript stays plain text.
+TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
+  TestSession reference;
+  reference.run(PLOT_SCRIPT);
+  struct Case {
+    const char* env;
+    bool h19;
+  };
+  const Case cases[] = {
+      {"TERM=h19 TERM_PROGRAM=iTerm.app KITTY_WINDOW_ID=1 COLORTERM=truecolor", true},
+      {"TERM=z100", true},
+      {"TERM=xterm-256color KITTY_WINDOW_ID=1", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.env);
+    char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
+    std::string dir = mkdtemp(dir_template);
+    ProgramRun r = run_command(std::string("env ") + k.env + " FERROLAN_PLOT_DIR=" + dir + " " +
+                                   FERROLAN_BINARY,
+                               PLOT_SCRIPT);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (k.h19) {
+      EXPECT_EQ(r.out, reference.bytes);
+    } else {
+      EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+      EXPECT_NE(r.out.find("Command? plot g m -20 0\n"), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot001.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot002.png"));
+    std::filesystem::remove_all(dir);
   }
 }

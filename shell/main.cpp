@@ -1,8 +1,11 @@
 // The program entry shared by both editions: command-line options, then the session.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "results/plot/plot_display.h"
 #include "shell/host_stdio.h"
 #include "shell/shell.h"
 
@@ -48,6 +51,28 @@ static void print_help(const Edition& e) {
       e.program, e.program, e.program);
 }
 
+// What the terminal on standard output shows, at the size the host keeps its screen at.
+static TermPictureSetup picture_setup() {
+  TermPictureSetup setup = term_picture_for_terminal(STDOUT_FILENO);
+  int columns, rows;
+  if (stdio_host_picture_size(columns, rows)) {
+    setup.columns = columns;
+    setup.rows = rows;
+  }
+  return setup;
+}
+
+// Graph pages shown on the terminal while they wait; the host decides whether it can.
+static PlotDisplay stdio_plot_display() {
+  TerminalPictureHost host;
+  host.show = [](std::function<std::string()> draw, std::function<std::string()> remove) {
+    stdio_host_show_picture({std::move(draw), std::move(remove)});
+  };
+  host.hide = stdio_host_hide_picture;
+  host.setup = picture_setup;
+  return terminal_plot_display(host);
+}
+
 int ferrolan_main(const Edition& edition, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -75,6 +100,7 @@ int ferrolan_main(const Edition& edition, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     return 1;
   }
+  s.plot.display = stdio_plot_display();
   int status = run_session(s);
   stdio_host_finish();
   return status;

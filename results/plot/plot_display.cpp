@@ -5,16 +5,19 @@
 #include "results/graphics/page_image.h"
 
 PlotDisplay terminal_plot_display(const TerminalPictureHost& host) {
-  // The setup in force while a picture is up: the one that took it down must match it.
-  auto shown = std::make_shared<TermPictureSetup>();
   PlotDisplay display;
-  display.show = [host, shown](const GraphicsState& g) {
-    *shown = host.setup();
-    host.write(term_picture_render(page_image(g), *shown));
+  display.show = [host](const GraphicsState& g) {
+    // The setup of the picture last drawn: the bytes that take it down must match it.
+    auto drawn = std::make_shared<TermPictureSetup>();
+    auto image = std::make_shared<PageImage>();
+    host.show(
+        [&g, setup = host.setup, drawn, image] {
+          if (image->rgb.empty()) *image = page_image(g);
+          *drawn = setup();
+          return term_picture_render(*image, *drawn);
+        },
+        [drawn] { return term_picture_remove(*drawn); });
   };
-  display.hide = [host, shown] {
-    host.write(term_picture_remove(*shown));
-    host.repaint();
-  };
+  display.hide = host.hide;
   return display;
 }

@@ -3,17 +3,22 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
+#include <string>
 
 #include "results/graphics/term_picture.h"
 #include "results/plot/plot_page.h"
 
-// What the picture needs from the process's host.
+// What the picture needs from the process's host, which keeps the picture up between the two
+// calls and draws its own text screen again after it.
 struct TerminalPictureHost {
-  std::function<void(std::string_view)> write;  ///< bytes to the terminal, after all console output
-  std::function<void()> repaint;                ///< the program's text screen drawn again whole
-  std::function<TermPictureSetup()> setup;      ///< what the terminal shows, and its size now
+  /// Covers the text screen: draw gives the picture's bytes for the terminal as it is now (the
+  /// host may ask again while the picture is up, after a change of size), remove the bytes that
+  /// take the one last drawn away. A host that cannot show a picture calls neither.
+  std::function<void(std::function<std::string()> draw, std::function<std::string()> remove)> show;
+  std::function<void()> hide;               ///< the picture away, the text screen drawn again
+  std::function<TermPictureSetup()> setup;  ///< what the terminal shows, and its size now
 };
 
-// The display that puts each finished page up as a picture and takes it down again.
+// The display that puts each finished page up as a picture and takes it down again. The page
+// is read only while it waits, when the host draws the picture.
 PlotDisplay terminal_plot_display(const TerminalPictureHost& host);
