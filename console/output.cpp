@@ -2,6 +2,9 @@
 #include "console/output.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,69 +17,128 @@ static const char SI_LETTERS[] = "afpnum kMGT";
 constexpr int SI_UNIT = 6;       // the position of the blank: the scale 1
 constexpr int SI_LAST = 10;      // T
 constexpr int DECIMALS_MAX = 1100;  // more than the exact expansion of any double needs
+// A sign, at most 309 digits before the point, the point, the decimals and an SI letter.
+constexpr int FIELD_CHARS = DECIMALS_MAX + 320;
+constexpr int DIGITS_CHARS = FIELD_CHARS - 2;  // the same without the sign and the letter
+constexpr int FAST_DECIMALS_MAX = 19;  // 10^19 is the largest power of ten in 64 bits
+
+static const std::uint64_t POWERS_OF_TEN[FAST_DECIMALS_MAX + 1] = {
+    1ull,
+    10ull,
+    100ull,
+    1000ull,
+    10000ull,
+    100000ull,
+    1000000ull,
+    10000000ull,
+    100000000ull,
+    1000000000ull,
+    10000000000ull,
+    100000000000ull,
+    1000000000000ull,
+    10000000000000ull,
+    100000000000000ull,
+    1000000000000000ull,
+    10000000000000000ull,
+    100000000000000000ull,
+    1000000000000000000ull,
+    10000000000000000000ull,
+};
 
 // Blanks while the width still exceeds the text, then the text, all within the 133 columns.
 static void add_field(Console& c, int width, std::string_view text) {
-  int remaining = width;
-  const int n = static_cast<int>(text.size());
-  while (remaining > n && c.out_line.size() < OUT_LINE_MAX) {
-    c.out_line.push_back(' ');
-    --remaining;
+  const size_t used = c.out_line.size();
+  if (used >= static_cast<size_t>(OUT_LINE_MAX)) return;
+  const size_t room = static_cast<size_t>(OUT_LINE_MAX) - used;
+  const size_t n = text.size();
+  size_t blanks = width > static_cast<int>(n) ? static_cast<size_t>(width) - n : 0;
+  if (blanks > room) blanks = room;
+  c.out_line.append(blanks, ' ');
+  const size_t kept = n < room - blanks ? n : room - blanks;
+  c.out_line.append(text.data(), kept);
+}
+
+// Digits of v, most significant first, at to; returns the count (1 for a zero).
+static int write_unsigned(char* to, std::uint64_t v) {
+  char reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = 0; i < n; ++i) to[i] = reversed[n - 1 - i];
+  return n;
+}
+
+// magnitude * 10^d rounded to a whole number, the nearest and a tie to the even one: the
+// exact binary value as the C library's "%.*f" rounds it. False when d is above 19 or the
+// result needs more than 64 bits; the caller then takes the library's conversion.
+static bool scaled_whole(int d, double magnitude, std::uint64_t* whole) {
+  if (d > FAST_DECIMALS_MAX) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+  std::uint64_t mantissa = bits & ((1ull << 52) - 1);
+  int exponent = -1074;  // magnitude = mantissa * 2^exponent
+  if (biased != 0) {
+    mantissa |= 1ull << 52;
+    exponent = biased - 1075;
   }
-  for (char ch : text) {
-    if (c.out_line.size() >= OUT_LINE_MAX) break;
-    c.out_line.push_back(ch);
+  using u128 = unsigned __int128;
+  const u128 product = static_cast<u128>(mantissa) * POWERS_OF_TEN[d];  // below 2^117
+  if (exponent >= 0) {
+    if (exponent >= 64 || (product >> (64 - exponent)) != 0) return false;
+    *whole = static_cast<std::uint64_t>(product << exponent);
+    return true;
   }
-}
-
-void put_si(Console& c, int width, int decimals, double value) {
-  add_field(c, width, format_si(decimals, value));
-}
-
-void put_fixed(Console& c, int width, int decimals, double value) {
-  add_field(c, width, format_fixed(decimals, value));
-}
-
-void put_int(Console& c, int width, int value) { add_field(c, width, std::to_string(value)); }
-
-void put_text(Console& c, int width, std::string_view text) { add_field(c, width, text); }
-
-// A value that is no position of the table adds an empty field (blanks only).
-void put_keyword(Console& c, int width, KeywordTable table, int value) {
-  const char* keyword = keyword_at(table, value);
-  std::string text = keyword != nullptr ? keyword : "";
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  add_field(c, width, text);
-}
-
-// Write errors on a file are not detected. A Ctrl-Break that arrived is taken before the line
-// goes out, so a listing ends with the line in progress shown on the screen.
-void emit_line(Console& c, OutStream stream, bool echo) {
-  check_break(c);
-  if (stream.file != nullptr) {
-    std::fwrite(c.out_line.data(), 1, c.out_line.size(), stream.file);
-    std::fwrite("\r\n", 1, 2, stream.file);
+  const int shift = -exponent;
+  if (shift > 117) {  // product < 2^117 <= half a unit: rounds to zero
+    *whole = 0;
+    return true;
   }
-  if (stream.file == nullptr || echo) {
-    console_write(c, c.out_line);
-    console_line_end(c);
-  }
-  c.out_line.clear();
+  u128 q = product >> shift;
+  const u128 rest = product - (q << shift);
+  const u128 half = static_cast<u128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  if ((q >> 64) != 0) return false;
+  *whole = static_cast<std::uint64_t>(q);
+  return true;
 }
 
-// Infinities print as INF and not-a-number as NAN, each after the sign position.
-std::string format_fixed(int decimals, double value) {
-  const std::string sign = value < 0 ? "-" : " ";
-  if (std::isinf(value)) return sign + "INF";
-  if (std::isnan(value)) return " NAN";
-  int d = decimals < 0 ? 0 : (decimals > DECIMALS_MAX ? DECIMALS_MAX : decimals);
-  const double magnitude = std::fabs(value);
-  // At most 309 digits before the point, the point and the decimals.
-  char buffer[DECIMALS_MAX + 320];
-  std::snprintf(buffer, sizeof buffer, "%.*f", d, magnitude);
-  std::string digits = buffer;
-  if (d == 0) digits.push_back('.');  // a point is always written
-  return sign + digits;
+// The digits of magnitude with d decimals and the always written point, at to (room for
+// DIGITS_CHARS); returns their count.
+static int fixed_digits(char* to, int d, double magnitude) {
+  std::uint64_t whole;
+  if (!scaled_whole(d, magnitude, &whole)) {
+    int n = std::snprintf(to, DIGITS_CHARS, "%.*f", d, magnitude);
+    if (d == 0) to[n++] = '.';
+    return n;
+  }
+  const std::uint64_t unit = POWERS_OF_TEN[d];
+  int n = write_unsigned(to, whole / unit);
+  to[n++] = '.';
+  std::uint64_t fraction = whole % unit;
+  for (int i = d - 1; i >= 0; --i) {
+    to[n + i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return n + d;
+}
+
+// Infinities print as INF and not-a-number as NAN, each after the sign position. The text
+// goes to to (room for FIELD_CHARS); returns its length.
+static int fixed_text(char* to, int decimals, double value) {
+  to[0] = value < 0 ? '-' : ' ';
+  if (std::isinf(value)) {
+    std::memcpy(to + 1, "INF", 3);
+    return 4;
+  }
+  if (std::isnan(value)) {
+    std::memcpy(to, " NAN", 4);
+    return 4;
+  }
+  const int d = decimals < 0 ? 0 : (decimals > DECIMALS_MAX ? DECIMALS_MAX : decimals);
+  return 1 + fixed_digits(to + 1, d, std::fabs(value));
 }
 
 // 10^-k for the rounding margin; exact literals where the compiler can round them.
@@ -89,8 +151,13 @@ static double power_of_ten_below_one(int k) {
 }
 
 // Infinities and not-a-number keep the letter position blank: " INF ", "-INF ", " NAN ".
-std::string format_si(int decimals, double value) {
-  if (!std::isfinite(value)) return format_fixed(decimals, value) + " ";
+// The text goes to to (room for FIELD_CHARS); returns its length.
+static int si_text(char* to, int decimals, double value) {
+  if (!std::isfinite(value)) {
+    const int n = fixed_text(to, decimals, value);
+    to[n] = ' ';
+    return n + 1;
+  }
   int d = decimals < 0 ? 0 : (decimals > DECIMALS_MAX ? DECIMALS_MAX : decimals);
   double scale = 1.0;
   int i = SI_UNIT;
@@ -106,7 +173,56 @@ std::string format_si(int decimals, double value) {
     }
     if (i == SI_LAST) scale = 1e12;
   }
-  return format_fixed(d, value / scale) + SI_LETTERS[i];
+  const int n = fixed_text(to, d, value / scale);
+  to[n] = SI_LETTERS[i];
+  return n + 1;
+}
+
+void put_si(Console& c, int width, int decimals, double value) {
+  char text[FIELD_CHARS];
+  add_field(c, width, std::string_view(text, static_cast<size_t>(si_text(text, decimals, value))));
+}
+
+void put_fixed(Console& c, int width, int decimals, double value) {
+  char text[FIELD_CHARS];
+  add_field(c, width,
+            std::string_view(text, static_cast<size_t>(fixed_text(text, decimals, value))));
+}
+
+void put_int(Console& c, int width, int value) {
+  char text[16];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  add_field(c, width, std::string_view(text, static_cast<size_t>(result.ptr - text)));
+}
+
+void put_text(Console& c, int width, std::string_view text) { add_field(c, width, text); }
+
+// A value that is no position of the table adds an empty field (blanks only).
+void put_keyword(Console& c, int width, KeywordTable table, int value) {
+  const char* keyword = keyword_at(table, value);
+  std::string text = keyword != nullptr ? keyword : "";
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  add_field(c, width, text);
+}
+
+// Write errors on a file are not detected. A Ctrl-Break that arrived is taken before the line
+// goes out, so a listing ends with the line in progress shown on the screen.
+void emit_line(Console& c, OutStream stream, bool echo) {
+  check_break(c);
+  c.out_line.append("\r\n");
+  if (stream.file != nullptr) std::fwrite(c.out_line.data(), 1, c.out_line.size(), stream.file);
+  if (stream.file == nullptr || echo) console_write(c, c.out_line);
+  c.out_line.clear();
+}
+
+std::string format_fixed(int decimals, double value) {
+  char text[FIELD_CHARS];
+  return std::string(text, static_cast<size_t>(fixed_text(text, decimals, value)));
+}
+
+std::string format_si(int decimals, double value) {
+  char text[FIELD_CHARS];
+  return std::string(text, static_cast<size_t>(si_text(text, decimals, value)));
 }
 
 // The clock's day unless SOURCE_DATE_EPOCH holds a whole number of seconds (UTC).

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A console whose screen bytes, clock and settings the test holds.
 struct OutputConsole {
@@ -72,6 +77,61 @@ TEST(FormatFixed, TakesTheLargestDoublesWhole) {
   EXPECT_EQ(max.substr(0, 5), "-1797");
   // A long run of decimals is still exact and bounded.
   EXPECT_EQ(format_fixed(5000, 1.0).size(), 1u + 1u + 1u + 1100u);
+}
+
+// The library's "%.*f" of the magnitude behind the sign position: what every field must show.
+static std::string library_fixed(int decimals, double value) {
+  char buffer[1500];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
+  std::string text = (value < 0 ? "-" : " ") + std::string(buffer);
+  if (decimals == 0) text.push_back('.');
+  return text;
+}
+
+// The whole-number arithmetic that formats most fields rounds as the library does: to the
+// nearest, an exact tie to the even digit, at every exponent and every count of decimals.
+TEST(FormatFixed, EveryDigitAsTheLibraryWritesIt) {
+  std::mt19937_64 random(20240307);
+  std::vector<std::pair<int, double>> cases;
+  for (int i = 0; i < 20000; ++i) {  // any bit pattern: every exponent, denormals included
+    std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) cases.push_back({static_cast<int>(random() % 24), v});
+  }
+  for (int i = 0; i < 20000; ++i) {  // the sizes of table values
+    const double exponent = std::uniform_real_distribution<double>(-8.0, 21.0)(random);
+    const double v = std::pow(10.0, exponent) * ((random() & 1) != 0 ? -1 : 1);
+    cases.push_back({static_cast<int>(random() % 21), v});
+  }
+  for (int j = 1; j <= 30; ++j) {  // odd multiples of 2^-j end in a 5 at decimal j: exact ties
+    for (std::uint64_t k : {1ull, 3ull, 5ull, 7ull, 9ull, 11ull, 12345ull, 99999ull}) {
+      const double v = std::ldexp(static_cast<double>(k), -j);
+      cases.push_back({j - 1, v});
+      cases.push_back({j - 1, std::nextafter(v, 0.0)});
+      cases.push_back({j - 1, std::nextafter(v, 1e300)});
+    }
+  }
+  for (int d = 0; d <= 20; ++d) {  // around 2^64 units of the last decimal
+    const double edge = 18446744073709551616.0 / std::pow(10.0, d);
+    double v = edge;
+    for (int step = 0; step < 8; ++step) v = std::nextafter(v, 0.0);
+    for (int step = 0; step < 16; ++step, v = std::nextafter(v, 1e300)) cases.push_back({d, v});
+  }
+  for (double v : {0.0, 1.0, 0.5, 1.5, 2.5, 1e15, 9007199254740993.0, 2.2250738585072014e-308,
+                   4.9406564584124654e-324, 1.7976931348623157e308}) {
+    for (int d = 0; d <= 22; ++d) cases.push_back({d, v});
+  }
+  int wrong = 0;
+  for (const auto& [d, v] : cases) {
+    const std::string expected = library_fixed(d, v);
+    const std::string got = format_fixed(d, v);
+    if (got != expected && ++wrong <= 10) {
+      ADD_FAILURE() << "decimals " << d << " value " << std::hexfloat << v << ": " << got
+                    << " instead of " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(FormatSi, MantissaAndLetter) {
