@@ -296,3 +296,116 @@ TEST(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
   EXPECT_EQ(t.exit_status(), "0");
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
 }
+
+// Rows that are a picture in braille symbols: every row of the pane holds a run of braille cells
+// and no text of the program's screen.
+static bool picture_in_symbols(const std::vector<std::string>& rows, int lines) {
+  if (static_cast<int>(rows.size()) != lines) return false;
+  for (const std::string& r : rows) {
+    int braille = 0;  // U+2800 to U+28FF: E2 A0..A3 xx
+    for (size_t at = r.find('\xe2'); at != std::string::npos; at = r.find('\xe2', at + 1))
+      if (at + 1 < r.size() && (static_cast<unsigned char>(r[at + 1]) & 0xfc) == 0xa0) ++braille;
+    if (braille < 20 || r.find("Command") != std::string::npos) return false;
+  }
+  return true;
+}
+
+// The run script of the harness, with the terminal's modes noted before and after the program.
+static void write_mode_script(const std::string& dir) {
+  std::ofstream(dir + "/modes.sh") << "trap : INT\n"
+                                      "ulimit -c 0\n"
+                                      "stty -g > \"$DIR/modes.before\"\n"
+                                      "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
+                                      "echo $? > \"$DIR/status.tmp\"\n"
+                                      "stty -g > \"$DIR/modes.after\"\n"
+                                      "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+                                      "sleep 60\n";
+}
+
+static void type_plotted_circuit(Tmux& t) {
+  for (const char* line : {"new elem", "res r1 1 2 50", "cap c1 2 0 1n", "", "new freq",
+                           "lin 1M 10M 1M", "lin 1M 5M 1M", "lin 2M 4M 1M", "", "rs 50 1",
+                           "rl 50 2"}) {
+    t.type(line);
+    t.keys("Enter");
+  }
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+}
+
+TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  write_mode_script(t.dir());
+  t.start(80, 25, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot g m -20 0");
+  t.keys("Enter");
+
+  // The first page covers the whole pane in braille symbols, in the page's colours (blue grid,
+  // red curve, cyan texts), with no cursor over it and no scroll region.
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }))
+      << t.tmux("capture-pane -p -t t");
+  std::string coloured;
+  for (const std::string& r : t.rows(true)) coloured += r;
+  for (const char* colour : {"38;5;21m", "38;5;196m", "38;5;51m"})
+    EXPECT_NE(coloured.find(colour), std::string::npos) << colour;
+  EXPECT_EQ(t.show("#{cursor_flag} #{scroll_region_upper}-#{scroll_region_lower}"), "0 0-24");
+
+  // Keys other than Return change nothing: not drawn, not read as a line end, not kept.
+  std::vector<std::string> picture = t.rows();
+  t.type("abc 12");
+  t.keys("C-d Escape Up Left BSpace Tab C-l");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(t.rows(), picture);
+  EXPECT_EQ(t.file("pages/plot001.png"), "");  // the page has not ended
+
+  // Return ends the page; the next entry's page goes up.
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return !t.file("pages/plot001.png").empty(); }));
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
+
+  // A new size while it waits: the picture is drawn again over the whole of it.
+  t.tmux("resize-window -t t -x 110 -y 32");
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 32); }))
+      << t.tmux("capture-pane -p -t t");
+
+  // Ctrl-C ends the page at once and the analysis with it: the third page never comes. The
+  // text screen is back as the program left it, laid out for the new size.
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(31, " Command?")) << t.tmux("capture-pane -p -t t");
+  std::vector<std::string> rows = t.rows();
+  for (int r = 0; r < 31; ++r) EXPECT_EQ(rows[r], "") << r;
+  EXPECT_EQ(t.show("#{cursor_flag} #{cursor_x},#{cursor_y} #{scroll_region_upper}-"
+                   "#{scroll_region_lower}"),
+            "1 10,31 7-30");
+  EXPECT_NE(t.file("pages/plot002.png"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(t.file("pages/plot003.png"), "");
+
+  // Line editing is back, and what was typed at the picture is not in the history.
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(31, " Command? plot g m -20 0"));
+  t.keys("C-u");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-31");
+  EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
+
+TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  write_mode_script(t.dir());
+  t.start(80, 25, "tmux-256color", "sh modes.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot g m -20 0");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
+  kill(t.pid(), SIGTERM);
+  EXPECT_EQ(t.exit_status(), "143");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
