@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, where they are missing.
+# Installs the Debian packages that building and testing need, where they are missing. The
+# -dev packages also hold the static archives that the programs are linked from.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libreadline-dev libncurses-dev libchafa-dev libglib2.0-dev ngspice tmux clang libclang-rt-14-dev)
+          libreadline-dev libncurses-dev libchafa-dev libglib2.0-dev zlib1g-dev libpcre2-dev
+          ngspice tmux clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
