@@ -15,7 +15,6 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
 #include "tests/engine_circuits.h"
+#include "tests/fixtures.h"
 
 using Cx = std::complex<double>;
 
@@ -133,46 +133,45 @@ struct SpicePoint {
 // Runs one deck and reads the two node voltages at frequency f. drive_load: instead of the
 // 1 V source behind RS, a 1 A current into the load node with no load resistor.
 static SpicePoint run_ngspice(const Circuit& c, double f, bool drive_load) {
-  char dir[] = "/tmp/ferrolan-ngspice-XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
+  TempDir dir("ngspice");
+  if (dir.path.empty()) {
     ADD_FAILURE() << "no temporary directory";
     return {};
   }
-  const std::string deck = std::string(dir) + "/deck.cir";
-  const std::string out = std::string(dir) + "/out.txt";
-  {
-    std::ofstream d(deck);
-    d << "ferrolan comparison\n";
-    const std::string s = node_name(c.source.node);
-    const std::string l = node_name(c.load.node);
-    if (drive_load) {
-      d << "Ii 0 " << l << " AC 1\n";
-      d << "Rs " << s << " 0 " << num(1 / c.source.conductance) << "\n";
-    } else {
-      d << "Vi vin 0 AC 1\nRs vin " << s << " " << num(1 / c.source.conductance) << "\n";
-      d << "Rl " << l << " 0 " << num(1 / c.load.conductance) << "\n";
-    }
-    int next = 1;
-    for (const Element& e : c.elements) d << spice_element(e, f, &next);
-    d << ".ac lin 1 " << num(f) << " " << num(f) << "\n";
-    d << ".control\nset numdgt=16\noption numdgt=16\nrun\nwrdata " << out << " v(" << s
-      << ") v(" << l << ")\n.endc\n.end\n";
+  const std::string deck = dir.path + "/deck.cir";
+  const std::string out = dir.path + "/out.txt";
+  std::ostringstream d;
+  d << "ferrolan comparison\n";
+  const std::string s = node_name(c.source.node);
+  const std::string l = node_name(c.load.node);
+  if (drive_load) {
+    d << "Ii 0 " << l << " AC 1\n";
+    d << "Rs " << s << " 0 " << num(1 / c.source.conductance) << "\n";
+  } else {
+    d << "Vi vin 0 AC 1\nRs vin " << s << " " << num(1 / c.source.conductance) << "\n";
+    d << "Rl " << l << " 0 " << num(1 / c.load.conductance) << "\n";
+  }
+  int next = 1;
+  for (const Element& e : c.elements) d << spice_element(e, f, &next);
+  d << ".ac lin 1 " << num(f) << " " << num(f) << "\n";
+  d << ".control\nset numdgt=16\noption numdgt=16\nrun\nwrdata " << out << " v(" << s << ") v(" << l
+    << ")\n.endc\n.end\n";
+  if (!write_file(deck, d.str())) {
+    ADD_FAILURE() << "cannot write " << deck;
+    return {};
   }
   const std::string command = "ngspice -b '" + deck + "' >/dev/null 2>&1";
   // Batch mode ends with status 1 when the deck has no .print line; the data file tells.
   (void)std::system(command.c_str());
   SpicePoint p{};
-  std::ifstream in(out);
+  std::istringstream in(read_file(out));
   double f1, r1, i1, f2, r2, i2;
   if (!(in >> f1 >> r1 >> i1 >> f2 >> r2 >> i2)) {
-    ADD_FAILURE() << "ngspice gave no result for " << deck;
+    ADD_FAILURE() << "ngspice gave no result for the deck\n" << d.str();
     return p;
   }
   p.source = {r1, i1};
   p.load = {r2, i2};
-  std::remove(deck.c_str());
-  std::remove(out.c_str());
-  rmdir(dir);
   return p;
 }
 

@@ -10,28 +10,9 @@
 
 #include "circuit/listing.h"
 #include "console/keywords.h"
+#include "tests/fixtures.h"
 
 namespace {
-
-// The example circuit file, byte for byte as the writer lays it out.
-const std::string EXAMPLE =
-    "Matching network\r\n"
-    "\r\n"
-    "    RS =  50.00  1\r\n"
-    "    RL =  INF   3\r\n"
-    "\r\n"
-    "  1   RES         R1  1  2        50.0000 \r\n"
-    "  2   CAP         C1  2  0        10.0000p     200.0   1.0000M\r\n"
-    "  3   IND         L1  2  3         2.2000u\r\n"
-    "  4  LINE        TL1  3  0        50.0000     0.2500 100.0000M\r\n"
-    "  5 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.9500\r\n"
-    "  6  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0\r\n"
-    "  7 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p   25.0\r\n"
-    "\r\n"
-    "\r\n"
-    "  1    LIN    1.0000M   10.0000M    1.0000M\r\n"
-    "  2    LOG    1.0000k    1.0000G   60\r\n"
-    "  3 SINGLE   14.3182M\r\n";
 
 const double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
 
@@ -214,7 +195,7 @@ TEST(FileSkipLines, DropsLinesOrStopsAtTheEnd) {
 }
 
 TEST(ReadCircuitText, LoadsTheExampleCircuit) {
-  Loaded l = load(EXAMPLE);
+  Loaded l = load(EXAMPLE_CKT);
   const Circuit& c = l.circuit;
   EXPECT_EQ(l.skipped, 0);
   EXPECT_EQ(c.title, "Matching network");
@@ -249,7 +230,7 @@ TEST(ReadCircuitText, WritingWhatWasReadGivesTheSameBytes) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"the example", EXAMPLE},
+      {"the example", EXAMPLE_CKT},
       {"no elements",
        " \r\n\r\n    RS =  50.00  1\r\n    RL =  75.00  2\r\n\r\n\r\n\r\n"
        "  1 SINGLE    1.0000M\r\n"},

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/engine_circuits.h"
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 namespace {
@@ -12,33 +14,7 @@ namespace {
 const std::string CLEAR = "\x1bY  \x1b" "E";
 const std::string PROMPT = "\x1bY8K\x1bo\x1bY8!Command? ";
 
-// The example circuit, every line with its line end.
-const char* const EXAMPLE_LINES[] = {
-    "Matching network",
-    "",
-    "    RS =  50.00  1",
-    "    RL =  INF   3",
-    "",
-    "  1   RES         R1  1  2        50.0000 ",
-    "  2   CAP         C1  2  0        10.0000p     200.0   1.0000M",
-    "  3   IND         L1  2  3         2.2000u",
-    "  4  LINE        TL1  3  0        50.0000     0.2500 100.0000M",
-    "  5 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.9500",
-    "  6  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0",
-    "  7 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p   25.0",
-    "",
-    "",
-    "  1    LIN    1.0000M   10.0000M    1.0000M",
-    "  2    LOG    1.0000k    1.0000G   60",
-    "  3 SINGLE   14.3182M",
-};
-
-std::string example_text() {
-  std::string text;
-  for (const char* line : EXAMPLE_LINES) text.append(line).append("\r\n");
-  return text;
-}
-
+// The example circuit typed in: its listing is EXAMPLE_CKT.
 const char* const EXAMPLE_SCRIPT =
     "Title Matching network\n"
     "rs 50 1\n"
@@ -83,13 +59,8 @@ std::string read_back(std::FILE* f) {
 
 Element element(int type, const char* name, std::initializer_list<int> nodes,
                 std::initializer_list<double> values) {
-  Element e;
-  e.type = type;
+  Element e = make_element(type, nodes, values);
   e.name = name;
-  int i = 0;
-  for (int n : nodes) e.nodes[i++] = n;
-  i = 0;
-  for (double v : values) e.values[i++] = v;
   return e;
 }
 
@@ -99,8 +70,7 @@ TEST(CircuitListing, ExampleCircuitTypedInListsByteForByte) {
   TestSession t;
   t.run(std::string(EXAMPLE_SCRIPT) + "list\n");
   // List: cursor off, message area cleared, then the listing and one line end.
-  EXPECT_EQ(last_command_bytes(t.bytes),
-            "\x1by5\x1bx5\x1bY8L\x1bK" + CLEAR + example_text() + "\r\n");
+  EXPECT_EQ(last_command_bytes(t.bytes), "\x1by5\x1bx5\x1bY8L\x1bK" + CLEAR + EXAMPLE_CKT + "\r\n");
 }
 
 TEST(CircuitListing, ToAFileWithEchoWritesTheFileAndTheScreen) {
@@ -110,8 +80,8 @@ TEST(CircuitListing, ToAFileWithEchoWritesTheFileAndTheScreen) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   circuit_listing(t.shell.con, t.shell.circuit, OutStream{f}, true);
-  EXPECT_EQ(read_back(f), example_text());
-  EXPECT_EQ(t.take_bytes(), CLEAR + example_text());
+  EXPECT_EQ(read_back(f), EXAMPLE_CKT);
+  EXPECT_EQ(t.take_bytes(), CLEAR + EXAMPLE_CKT);
   std::fclose(f);
 }
 

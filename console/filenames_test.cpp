@@ -1,42 +1,31 @@
 #include "console/filenames.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path& path) { std::ofstream(path, std::ios::binary) << "x"; }
+void touch(const fs::path& path) { write_file(path, "x"); }
 
 // A temporary current directory with some files; drive B: is a directory with a subdirectory
 // WORK, drive C: an empty directory, D: has no setting.
 class FileNamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ferrolan-names-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    ASSERT_TRUE(here.entered);
     fs::create_directories("driveb/work");
     fs::create_directories("drivec");
     fs::create_directories("sub");
-    env["FERROLAN_DRIVE_B"] = dir + "/driveb";
-    env["FERROLAN_DRIVE_C"] = dir + "/drivec";
-    con.host.getenv = [this](const char* name) -> const char* {
-      auto it = env.find(name);
-      return it == env.end() ? nullptr : it->second.c_str();
-    };
+    env["FERROLAN_DRIVE_B"] = tmp.path + "/driveb";
+    env["FERROLAN_DRIVE_C"] = tmp.path + "/drivec";
+    con.host.getenv = settings_from(env);
     con.host.write = [this](std::string_view b) { out.append(b); };
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   // The completed name, or "-" when check_file_name rejects it.
   std::string checked(const std::string& typed, const char* ext = "CKT") {
@@ -55,8 +44,8 @@ class FileNamesTest : public ::testing::Test {
     }
     return out;
   }
-  std::string dir;
-  fs::path old_cwd;
+  TempDir tmp{"names"};
+  CurrentDir here{tmp.path};
   std::map<std::string, std::string> env;
   Console con;
   std::string out;

@@ -6,57 +6,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_all(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // A temporary directory that is also the current directory, and a console whose settings
 // come from a map.
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ferrolan-host-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
-    con.host.getenv = [this](const char* name) -> const char* {
-      auto it = env.find(name);
-      return it == env.end() ? nullptr : it->second.c_str();
-    };
+    ASSERT_TRUE(here.entered);
+    con.host.getenv = settings_from(env);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
-  }
-  std::string dir;
-  fs::path old_cwd;
+  TempDir tmp{"host"};
+  CurrentDir here{tmp.path};
   std::map<std::string, std::string> env;
   Console con;
 };
 
 TEST_F(HostFilesTest, FindsExistingEntriesWhateverTheirCase) {
   fs::create_directories("Work/sub");
-  write_all("Work/sub/amp.ckt", "x");
-  env["FERROLAN_DRIVE_B"] = dir + "/Work";
+  write_file("Work/sub/amp.ckt", "x");
+  env["FERROLAN_DRIVE_B"] = tmp.path + "/Work";
   struct Case {
     const char* dos;
     std::string host;
@@ -64,10 +40,10 @@ TEST_F(HostFilesTest, FindsExistingEntriesWhateverTheirCase) {
       {"WORK\\SUB\\AMP.CKT", "Work/sub/amp.ckt"},
       {"WORK\\SUB\\NEW.CKT", "Work/sub/NEW.CKT"},
       {"NEW\\X.CKT", "NEW/X.CKT"},
-      {"B:SUB\\AMP.CKT", dir + "/Work/sub/amp.ckt"},
-      {"B:\\SUB\\AMP.CKT", dir + "/Work/sub/amp.ckt"},
-      {"B:AMP.CKT", dir + "/Work/AMP.CKT"},
-      {"B:", dir + "/Work"},
+      {"B:SUB\\AMP.CKT", tmp.path + "/Work/sub/amp.ckt"},
+      {"B:\\SUB\\AMP.CKT", tmp.path + "/Work/sub/amp.ckt"},
+      {"B:AMP.CKT", tmp.path + "/Work/AMP.CKT"},
+      {"B:", tmp.path + "/Work"},
       {"WORK\\", "Work"},
       {"", "."},
       {"\\TMP\\", "/tmp"},
@@ -83,18 +59,18 @@ TEST_F(HostFilesTest, FindsExistingEntriesWhateverTheirCase) {
 }
 
 TEST_F(HostFilesTest, PrefersTheExactNameWhenTwoDifferOnlyInCase) {
-  write_all("amp.ckt", "a");
-  write_all("AMP.CKT", "b");
-  write_all("Amp.Ckt", "c");
+  write_file("amp.ckt", "a");
+  write_file("AMP.CKT", "b");
+  write_file("Amp.Ckt", "c");
   EXPECT_EQ(host_path(con, "AMP.CKT"), "AMP.CKT");
   fs::remove("AMP.CKT");
   EXPECT_EQ(host_path(con, "AMP.CKT"), "Amp.Ckt");  // the lowest in byte order
 }
 
 TEST_F(HostFilesTest, ListsOnlyOrdinaryVisibleFilesSorted) {
-  write_all("b.ckt", "");
-  write_all("A.CKT", "");
-  write_all(".hidden.ckt", "");
+  write_file("b.ckt", "");
+  write_file("A.CKT", "");
+  write_file(".hidden.ckt", "");
   fs::create_directory("dir.ckt");
   fs::create_symlink("b.ckt", "link.ckt");
   fs::create_symlink("dir.ckt", "dirlink.ckt");
@@ -106,7 +82,7 @@ TEST_F(HostFilesTest, ListsOnlyOrdinaryVisibleFilesSorted) {
 TEST_F(HostFilesTest, DirectoryWithEntriesNeedsMoreThanDotAndDotDot) {
   fs::create_directory("empty");
   fs::create_directory("full");
-  write_all("full/x", "");
+  write_file("full/x", "");
   EXPECT_FALSE(host_directory_has_entries("empty"));
   EXPECT_TRUE(host_directory_has_entries("full"));
   EXPECT_FALSE(host_directory_has_entries("missing"));
@@ -115,7 +91,7 @@ TEST_F(HostFilesTest, DirectoryWithEntriesNeedsMoreThanDotAndDotDot) {
 }
 
 TEST_F(HostFilesTest, OpensOnlyOrdinaryFilesForReading) {
-  write_all("amp.ckt", "abc");
+  write_file("amp.ckt", "abc");
   fs::create_directory("sub");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   std::FILE* f = host_open_read("amp.ckt");
@@ -128,38 +104,38 @@ TEST_F(HostFilesTest, OpensOnlyOrdinaryFilesForReading) {
 }
 
 TEST_F(HostFilesTest, CommitReplacesTheOldFileAndKeepsItsPermissions) {
-  write_all("AMP.CKT", "old");
+  write_file("AMP.CKT", "old");
   chmod("AMP.CKT", 0640);
   AtomicFile f;
   ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
   std::fputs("new", f.file);
-  EXPECT_EQ(read_all("AMP.CKT"), "old");  // untouched until the commit
+  EXPECT_EQ(read_file("AMP.CKT"), "old");  // untouched until the commit
   ASSERT_TRUE(atomic_commit(f));
-  EXPECT_EQ(read_all("AMP.CKT"), "new");
+  EXPECT_EQ(read_file("AMP.CKT"), "new");
   struct stat st {};
   ASSERT_EQ(stat("AMP.CKT", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(host_ordinary_files("."), std::vector<std::string>{"AMP.CKT"});
   int entries = 0;
-  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
+  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);  // no new file left behind
 }
 
 TEST_F(HostFilesTest, AbandonedSaveLeavesTheOldFileAndNoLeftovers) {
-  write_all("AMP.CKT", "old");
+  write_file("AMP.CKT", "old");
   {
     AtomicFile f;
     ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
     std::fputs("half a circu", f.file);
   }  // destroyed without a commit, as when a Ctrl-Break unwinds a save
-  EXPECT_EQ(read_all("AMP.CKT"), "old");
+  EXPECT_EQ(read_file("AMP.CKT"), "old");
   int entries = 0;
-  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
+  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
 }
 
 TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {
-  write_all("AMP.CKT", "old");
+  write_file("AMP.CKT", "old");
   AtomicFile f;
   ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
   // The disk fills up half way: no file of this process may grow beyond 100 bytes.
@@ -175,9 +151,9 @@ TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(committed);
-  EXPECT_EQ(read_all("AMP.CKT"), "old");
+  EXPECT_EQ(read_file("AMP.CKT"), "old");
   int entries = 0;
-  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 0;
+  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
 }
 
@@ -190,19 +166,19 @@ TEST_F(HostFilesTest, CannotSaveOverADirectoryOrIntoAMissingOne) {
 }
 
 TEST_F(HostFilesTest, SaveThroughALinkReplacesTheFileItPointsAt) {
-  write_all("real.ckt", "old");
+  write_file("real.ckt", "old");
   fs::create_symlink("real.ckt", "AMP.CKT");
   AtomicFile f;
   ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
   std::fputs("new", f.file);
   ASSERT_TRUE(atomic_commit(f));
   EXPECT_TRUE(fs::is_symlink("AMP.CKT"));
-  EXPECT_EQ(read_all("real.ckt"), "new");
+  EXPECT_EQ(read_file("real.ckt"), "new");
 }
 
 TEST_F(HostFilesTest, PrinterSettingIsAppendedTo) {
-  env["FERROLAN_PRINTER"] = dir + "/printer.out";
-  env["PATH"] = dir + "/nowhere";
+  env["FERROLAN_PRINTER"] = tmp.path + "/printer.out";
+  env["PATH"] = tmp.path + "/nowhere";
   EXPECT_TRUE(printer_available(con));
   for (const char* text : {"one\r\n", "two\f"}) {
     std::FILE* p = open_printer(con);
@@ -210,34 +186,34 @@ TEST_F(HostFilesTest, PrinterSettingIsAppendedTo) {
     std::fputs(text, p);
     EXPECT_TRUE(close_printer(p));
   }
-  EXPECT_EQ(read_all("printer.out"), "one\r\ntwo\f");
+  EXPECT_EQ(read_file("printer.out"), "one\r\ntwo\f");
 }
 
 TEST_F(HostFilesTest, WithoutSettingOrSpoolerThereIsNoPrinter) {
-  env["PATH"] = dir + "/nowhere:relative";
+  env["PATH"] = tmp.path + "/nowhere:relative";
   EXPECT_FALSE(printer_available(con));
   EXPECT_EQ(open_printer(con), nullptr);
 }
 
 TEST_F(HostFilesTest, SpoolerOnPathReceivesTheJob) {
   fs::create_directory("bin");
-  const std::string out = dir + "/job.out";
-  write_all("bin/lp", "#!/bin/sh\necho 'request id is 1'\ncat > '" + out + "'\n");
+  const std::string out = tmp.path + "/job.out";
+  write_file("bin/lp", "#!/bin/sh\necho 'request id is 1'\ncat > '" + out + "'\n");
   chmod("bin/lp", 0755);
-  env["PATH"] = dir + "/bin";
+  env["PATH"] = tmp.path + "/bin";
   ASSERT_TRUE(printer_available(con));
   std::FILE* p = open_printer(con);
   ASSERT_NE(p, nullptr);
   std::fputs("listing\r\n\f", p);
   EXPECT_TRUE(close_printer(p));
-  EXPECT_EQ(read_all(out), "listing\r\n\f");
+  EXPECT_EQ(read_file(out), "listing\r\n\f");
 }
 
 TEST_F(HostFilesTest, FailingSpoolerIsReportedAtClose) {
   fs::create_directory("bin");
-  write_all("bin/lp", "#!/bin/sh\ncat > /dev/null\nexit 3\n");
+  write_file("bin/lp", "#!/bin/sh\ncat > /dev/null\nexit 3\n");
   chmod("bin/lp", 0755);
-  env["PATH"] = dir + "/bin";
+  env["PATH"] = tmp.path + "/bin";
   std::FILE* p = open_printer(con);
   ASSERT_NE(p, nullptr);
   std::fputs("x", p);

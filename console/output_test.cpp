@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fixtures.h"
+
 // A console whose screen bytes, clock and settings the test holds.
 struct OutputConsole {
   Console c;
@@ -25,10 +27,7 @@ struct OutputConsole {
     c.host.read_char = [] { return HOST_EOF; };
     c.host.take_break = [] { return false; };
     c.host.now = [this] { return now; };
-    c.host.getenv = [this](const char* name) -> const char* {
-      auto it = env.find(name);
-      return it == env.end() ? nullptr : it->second.c_str();
-    };
+    c.host.getenv = settings_from(env);
   }
   OutputConsole(const OutputConsole&) = delete;
   OutputConsole& operator=(const OutputConsole&) = delete;

@@ -6,42 +6,31 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/engine_circuits.h"
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 // A session with a fixed date, drive A: in a fresh temporary directory, and a printer file.
 struct TableFixture : testing::Test {
   TestSession t;
-  std::string dir;
+  TempDir tmp{"table"};
   Circuit circuit;
 
   void SetUp() override {
-    char pattern[] = "/tmp/ferrolan-table-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(tmp.path.empty());
     t.env["SOURCE_DATE_EPOCH"] = "1700000000";  // 11/14/2023
-    t.env["FERROLAN_DRIVE_A"] = dir;
-    t.env["FERROLAN_PRINTER"] = dir + "/printer";
+    t.env["FERROLAN_DRIVE_A"] = tmp.path;
+    t.env["FERROLAN_PRINTER"] = tmp.path + "/printer";
     t.shell.con.last_status = TOK_EOL;  // as after the command line
     circuit = ported_circuit(1, 50, 2, 50);
     circuit.title = "MATCH";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) const { return read_file(tmp.path + "/" + name); }
   bool exists(const std::string& name) const {
     struct stat st;
-    return stat((dir + "/" + name).c_str(), &st) == 0;
+    return stat((tmp.path + "/" + name).c_str(), &st) == 0;
   }
   // One table of the given points.
   void table(TableState& s, std::initializer_list<PointResult> points) {
@@ -210,14 +199,11 @@ TEST_F(TableFixture, DestinationThatCannotBeOpenedIsReportedOnceAndTheScreenGoes
 
 TEST_F(TableFixture, UnwritableFileKeepsWhatWasThere) {
   circuit.resultsCopyName = "A:KEEP.AC";
-  {
-    std::ofstream old(dir + "/KEEP.AC");
-    old << "old";
-  }
-  chmod(dir.c_str(), 0500);  // the directory takes no new file
+  write_file(tmp.path + "/KEEP.AC", "old");
+  chmod(tmp.path.c_str(), 0500);  // the directory takes no new file
   TableState s;
   table(s, {POINT});
-  chmod(dir.c_str(), 0700);
+  chmod(tmp.path.c_str(), 0700);
   if (geteuid() != 0) {
     EXPECT_EQ(read("KEEP.AC"), "old");
     EXPECT_EQ(screen_text_at(t.live, 45, 25, 15), "Can't Open File");

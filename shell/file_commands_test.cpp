@@ -1,53 +1,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string EXAMPLE =
-    "Matching network\r\n"
-    "\r\n"
-    "    RS =  50.00  1\r\n"
-    "    RL =  INF   3\r\n"
-    "\r\n"
-    "  1   RES         R1  1  2        50.0000 \r\n"
-    "  2   CAP         C1  2  0        10.0000p     200.0   1.0000M\r\n"
-    "  3   IND         L1  2  3         2.2000u\r\n"
-    "  4  LINE        TL1  3  0        50.0000     0.2500 100.0000M\r\n"
-    "  5 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.9500\r\n"
-    "  6  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0\r\n"
-    "  7 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p   25.0\r\n"
-    "\r\n"
-    "\r\n"
-    "  1    LIN    1.0000M   10.0000M    1.0000M\r\n"
-    "  2    LOG    1.0000k    1.0000G   60\r\n"
-    "  3 SINGLE   14.3182M\r\n";
-
-const std::string EXAMPLE_ELEMENTS = EXAMPLE.substr(
-    EXAMPLE.find("  1   RES"), EXAMPLE.find("\r\n\r\n\r\n") + 2 - EXAMPLE.find("  1   RES"));
-const std::string EXAMPLE_SWEEPS = EXAMPLE.substr(EXAMPLE.find("  1    LIN"));
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_all(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+const std::string EXAMPLE_ELEMENTS =
+    EXAMPLE_CKT.substr(EXAMPLE_CKT.find("  1   RES"),
+                       EXAMPLE_CKT.find("\r\n\r\n\r\n") + 2 - EXAMPLE_CKT.find("  1   RES"));
+const std::string EXAMPLE_SWEEPS = EXAMPLE_CKT.substr(EXAMPLE_CKT.find("  1    LIN"));
 
 // The lines of a file as the screen shows them: line ends removed, trailing blanks trimmed.
 std::vector<std::string> screen_lines(const std::string& text) {
@@ -67,22 +36,14 @@ std::vector<std::string> screen_lines(const std::string& text) {
 class FileCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ferrolan-cmds-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    old_cwd = fs::current_path();
-    fs::current_path(dir);
+    ASSERT_TRUE(here.entered);
     fs::create_directory("driveb");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd);
-    fs::remove_all(dir);
   }
   // A session with drive B: set, the printer a file, and no spooler.
   void settings(TestSession& t, bool printer = true) {
-    t.env["FERROLAN_DRIVE_B"] = dir + "/driveb";
-    t.env["PATH"] = dir + "/nowhere";
-    if (printer) t.env["FERROLAN_PRINTER"] = dir + "/printer.out";
+    t.env["FERROLAN_DRIVE_B"] = tmp.path + "/driveb";
+    t.env["PATH"] = tmp.path + "/nowhere";
+    if (printer) t.env["FERROLAN_PRINTER"] = tmp.path + "/printer.out";
   }
   // Screen rows 1 to n.
   static std::vector<std::string> rows(const TestSession& t, int n) {
@@ -92,27 +53,27 @@ class FileCommands : public ::testing::Test {
   }
   int files_here() const {
     int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+    for (auto& e : fs::directory_iterator(tmp.path)) n += e.is_regular_file() ? 1 : 0;
     return n;
   }
-  std::string dir;
-  fs::path old_cwd;
+  TempDir tmp{"cmds"};
+  CurrentDir here{tmp.path};
 };
 
 TEST_F(FileCommands, GetThenSaveGivesTheExampleBytesBack) {
-  write_all("example.ckt", EXAMPLE);
+  write_file("example.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t);
   t.run("get example\nsave ckt copy\n");
   EXPECT_EQ(t.message(), "");
-  EXPECT_EQ(read_all("COPY.CKT"), EXAMPLE);
+  EXPECT_EQ(read_file("COPY.CKT"), EXAMPLE_CKT);
   // The screen echoes what went into the file.
-  std::vector<std::string> lines = screen_lines(EXAMPLE);
+  std::vector<std::string> lines = screen_lines(EXAMPLE_CKT);
   EXPECT_EQ(rows(t, static_cast<int>(lines.size())), lines);
 }
 
 TEST_F(FileCommands, GetListsTheCircuitAndEmptiesTheCopyName) {
-  write_all("amp.ckt", EXAMPLE);
+  write_file("amp.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t);
   t.shell.circuit.resultsCopyName = "OUT.AC";
@@ -130,7 +91,7 @@ TEST_F(FileCommands, GetListsTheCircuitAndEmptiesTheCopyName) {
 }
 
 TEST_F(FileCommands, GetThatCannotStartChangesNothing) {
-  write_all("good.ckt", EXAMPLE);
+  write_file("good.ckt", EXAMPLE_CKT);
   fs::create_directory("dir.ckt");
   struct Case {
     const char* script;
@@ -157,13 +118,13 @@ TEST_F(FileCommands, GetThatCannotStartChangesNothing) {
 }
 
 TEST_F(FileCommands, GetOfABadFileLoadsTheGoodLinesAndSaysSo) {
-  write_all("bad.ckt",
-            "bent\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
-            "  1  WIRE         W1  1  2        50.0000 \r\n"
-            "  2   RES         R1  1  2        50.0000 \r\n"
-            "  3   RES         R2  1 300       50.0000 \r\n\r\n\r\n"
-            "  1    LOG    1.0000k    1.0000G    0\r\n"
-            "  2 SINGLE    1.0000M\r\n");
+  write_file("bad.ckt",
+             "bent\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+             "  1  WIRE         W1  1  2        50.0000 \r\n"
+             "  2   RES         R1  1  2        50.0000 \r\n"
+             "  3   RES         R2  1 300       50.0000 \r\n\r\n\r\n"
+             "  1    LOG    1.0000k    1.0000G    0\r\n"
+             "  2 SINGLE    1.0000M\r\n");
   TestSession t;
   settings(t);
   t.run("get bad\n");
@@ -184,11 +145,11 @@ TEST_F(FileCommands, GetSurvivesHostileFiles) {
       {"binary", std::string("\x00\x01\x02\xfe\x80\n\n\x1b[2J\x00\n", 13) + std::string(500, '\x07')},
       {"one endless line", std::string(100000, 'I')},
       {"only line ends", std::string(1000, '\n')},
-      {"Ctrl-Z first", "\x1a" + EXAMPLE},
+      {"Ctrl-Z first", "\x1a" + EXAMPLE_CKT},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    write_all("hostile.ckt", k.bytes);
+    write_file("hostile.ckt", k.bytes);
     TestSession t;
     settings(t);
     t.run("get hostile\n");
@@ -216,7 +177,7 @@ TEST_F(FileCommands, SaveNamesFilesByTheNameRules) {
       {"save all amp\n", "", "Illegal Option"},
       {"save 5\n", "", "Illegal Option"},
   };
-  write_all("driveb/other.ckt", "");  // the root of B: is not empty
+  write_file("driveb/other.ckt", "");  // the root of B: is not empty
   for (const Case& k : cases) {
     SCOPED_TRACE(k.script);
     fs::remove_all("AMP.CKT");
@@ -236,28 +197,28 @@ TEST_F(FileCommands, SaveNamesFilesByTheNameRules) {
 }
 
 TEST_F(FileCommands, SaveOverwritesAnExistingFileFoundWhateverItsCase) {
-  write_all("amp.ckt", "old contents");
-  write_all("example.ckt", EXAMPLE);
+  write_file("amp.ckt", "old contents");
+  write_file("example.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t);
   t.run("get example\nsave ckt AMP\n");
-  EXPECT_EQ(read_all("amp.ckt"), EXAMPLE);
+  EXPECT_EQ(read_file("amp.ckt"), EXAMPLE_CKT);
   EXPECT_FALSE(fs::exists("AMP.CKT") && !fs::equivalent("AMP.CKT", "amp.ckt"));
 }
 
 TEST_F(FileCommands, SaveElemAndFreqWriteTheirLinesWithoutTheHead) {
-  write_all("example.ckt", EXAMPLE);
+  write_file("example.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t);
   t.run("get example\nsave elem parts\nsave freq sweeps\n");
-  EXPECT_EQ(read_all("PARTS.CKT"), EXAMPLE_ELEMENTS);
-  EXPECT_EQ(read_all("SWEEPS.CKT"), EXAMPLE_SWEEPS);
+  EXPECT_EQ(read_file("PARTS.CKT"), EXAMPLE_ELEMENTS);
+  EXPECT_EQ(read_file("SWEEPS.CKT"), EXAMPLE_SWEEPS);
   EXPECT_EQ(t.row(1), "  1    LIN    1.0000M   10.0000M    1.0000M");
   EXPECT_EQ(t.row(3), "  3 SINGLE   14.3182M");
 }
 
 TEST_F(FileCommands, FilesAreSharedByBothEditions) {
-  write_all("example.ckt", EXAMPLE);
+  write_file("example.ckt", EXAMPLE_CKT);
   {
     TestSession t(EDITION_FERROLAN88);
     settings(t);
@@ -266,31 +227,31 @@ TEST_F(FileCommands, FilesAreSharedByBothEditions) {
   TestSession t;
   settings(t);
   t.run("get old\nsave ckt new\n");
-  EXPECT_EQ(read_all("NEW.CKT"), EXAMPLE);
+  EXPECT_EQ(read_file("NEW.CKT"), EXAMPLE_CKT);
 }
 
 TEST_F(FileCommands, InterruptedSaveLeavesTheOldFile) {
-  write_all("example.ckt", EXAMPLE);
-  write_all("AMP.CKT", "the old circuit");
+  write_file("example.ckt", EXAMPLE_CKT);
+  write_file("AMP.CKT", "the old circuit");
   TestSession t;
   settings(t);
   // Ctrl-Break among the element lines of the save (the head's lines take the first polls).
   int polls = 0;
   t.break_hook = [this, &polls] {
-    for (auto& e : fs::directory_iterator(dir)) {
+    for (auto& e : fs::directory_iterator(tmp.path)) {
       if (e.path().filename().string().rfind(".AMP.CKT.", 0) == 0) return ++polls == 8;
     }
     return false;
   };
   t.run("get example\nsave ckt amp\n");
   EXPECT_EQ(polls, 8);
-  EXPECT_EQ(read_all("AMP.CKT"), "the old circuit");
+  EXPECT_EQ(read_file("AMP.CKT"), "the old circuit");
   EXPECT_EQ(files_here(), 2);  // no new file left behind
 }
 
 TEST_F(FileCommands, SaveFailingHalfWayLeavesTheOldFileAndSaysSo) {
-  write_all("example.ckt", EXAMPLE);
-  write_all("AMP.CKT", "the old circuit");
+  write_file("example.ckt", EXAMPLE_CKT);
+  write_file("AMP.CKT", "the old circuit");
   TestSession t;
   settings(t);
   // The disk fills up half way through the save.
@@ -304,7 +265,7 @@ TEST_F(FileCommands, SaveFailingHalfWayLeavesTheOldFileAndSaysSo) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(t.message(), "Can't Write File");
-  EXPECT_EQ(read_all("AMP.CKT"), "the old circuit");
+  EXPECT_EQ(read_file("AMP.CKT"), "the old circuit");
   EXPECT_EQ(files_here(), 2);
 }
 
@@ -335,13 +296,12 @@ TEST_F(FileCommands, SaveRespAndOffRouteTheResponseTables) {
 }
 
 TEST_F(FileCommands, PrintSendsTheListingWithAFormFeed) {
-  write_all("example.ckt", EXAMPLE);
+  write_file("example.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t);
   t.run("get example\nprint ckt\nprint elem\nprint freq\n");
-  EXPECT_EQ(read_all("printer.out"),
-            EXAMPLE + "\f" + EXAMPLE_ELEMENTS + "\f" +
-                EXAMPLE_SWEEPS + "\f");
+  EXPECT_EQ(read_file("printer.out"),
+            EXAMPLE_CKT + "\f" + EXAMPLE_ELEMENTS + "\f" + EXAMPLE_SWEEPS + "\f");
   EXPECT_EQ(t.row(1), "  1    LIN    1.0000M   10.0000M    1.0000M");
   EXPECT_EQ(t.message(), "");
 }
@@ -387,7 +347,7 @@ TEST_F(FileCommands, PrintWithExtraInputShowsIllegalFormatFirst) {
 }
 
 TEST_F(FileCommands, PrintWithoutAPrinterSaysSoAndLosesNothing) {
-  write_all("example.ckt", EXAMPLE);
+  write_file("example.ckt", EXAMPLE_CKT);
   TestSession t;
   settings(t, false);
   t.run("get example\nprint ckt\n");
@@ -398,20 +358,20 @@ TEST_F(FileCommands, PrintWithoutAPrinterSaysSoAndLosesNothing) {
 
 TEST_F(FileCommands, PrintToASpoolerThatFailsIsReported) {
   fs::create_directory("bin");
-  write_all("bin/lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  write_file("bin/lp", "#!/bin/sh\ncat > /dev/null\nexit 1\n");
   fs::permissions("bin/lp", fs::perms::owner_all);
   TestSession t;
   settings(t, false);
-  t.env["PATH"] = dir + "/bin";
+  t.env["PATH"] = tmp.path + "/bin";
   t.run("print ckt\n");
   EXPECT_EQ(t.message(), "Printer Error");
 }
 
 TEST_F(FileCommands, DirectoryListsCircuitFiles) {
   for (const char* n : {"a.ckt", "b.ckt", "c.ckt", "d.ckt", "e.ckt", "f.ckt", "g.net"}) {
-    write_all(n, "");
+    write_file(n, "");
   }
-  write_all("driveb/x.ckt", "");
+  write_file("driveb/x.ckt", "");
   struct Case {
     const char* script;
     std::vector<std::string> rows;

@@ -6,27 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/fixtures.h"
+
 namespace fs = std::filesystem;
-
-static std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct GoldenDir {
-  fs::path dir;
-  GoldenDir() {
-    char pattern[] = "/tmp/ferrolan-golden-XXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  ~GoldenDir() { fs::remove_all(dir); }
-};
 
 // Runs a program over the script in dir with a plain terminal and a fixed date; its stdout.
 static std::string run_script(const char* binary, const fs::path& dir, const fs::path& script) {
@@ -44,7 +28,7 @@ static std::string run_script(const char* binary, const fs::path& dir, const fs:
 
 static void expect_golden(const std::string& actual, const fs::path& expected_path) {
   if (std::getenv("FERROLAN_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(expected_path, std::ios::binary) << actual;
+    EXPECT_TRUE(write_file(expected_path, actual)) << "cannot rewrite " << expected_path;
     return;
   }
   EXPECT_EQ(actual, read_file(expected_path)) << "differs from " << expected_path;
@@ -52,27 +36,35 @@ static void expect_golden(const std::string& actual, const fs::path& expected_pa
 
 static const fs::path GOLDEN = fs::path(FERROLAN_SOURCE_DIR) / "tests" / "golden";
 
+// The stored example file is the example the unit tests read and write.
+TEST(GoldenFiles, StoredExampleCircuitIsTheTestsExample) {
+  EXPECT_EQ(read_file(GOLDEN / "example.ckt"), EXAMPLE_CKT);
+}
+
 // The example circuit of every element kind typed in, listed, saved, cleared, read back and
 // analysed with two response selections; the saved file has the writer's exact layout.
 TEST(GoldenSession, ExampleCircuitTypedSavedReadBackAndAnalysed) {
-  GoldenDir d;
-  std::string out = run_script(FERROLAN_BINARY, d.dir, GOLDEN / "example.script");
+  TempDir d("golden");
+  ASSERT_FALSE(d.path.empty());
+  std::string out = run_script(FERROLAN_BINARY, d.path, GOLDEN / "example.script");
   expect_golden(out, GOLDEN / "example.transcript");
-  EXPECT_EQ(read_file(d.dir / "EXAMPLE.CKT"), read_file(GOLDEN / "example.ckt"));
+  EXPECT_EQ(read_file(d.path + "/EXAMPLE.CKT"), read_file(GOLDEN / "example.ckt"));
 }
 
 // A file saved by one edition is read by the other: the earlier edition lists and analyses
 // the circuit the same way.
 TEST(GoldenSession, EarlierEditionReadsTheSameFile) {
-  GoldenDir d;
-  fs::copy_file(GOLDEN / "example.ckt", d.dir / "EXAMPLE.CKT");
-  std::string out = run_script(FERROLAN88_BINARY, d.dir, GOLDEN / "edition88.script");
+  TempDir d("golden");
+  ASSERT_FALSE(d.path.empty());
+  fs::copy_file(GOLDEN / "example.ckt", d.path + "/EXAMPLE.CKT");
+  std::string out = run_script(FERROLAN88_BINARY, d.path, GOLDEN / "edition88.script");
   expect_golden(out, GOLDEN / "edition88.transcript");
 }
 
 // The messages of a tour of wrong input, each on a line of its own.
 TEST(GoldenSession, MessagesOfWrongInput) {
-  GoldenDir d;
-  std::string out = run_script(FERROLAN_BINARY, d.dir, GOLDEN / "messages.script");
+  TempDir d("golden");
+  ASSERT_FALSE(d.path.empty());
+  std::string out = run_script(FERROLAN_BINARY, d.path, GOLDEN / "messages.script");
   expect_golden(out, GOLDEN / "messages.transcript");
 }

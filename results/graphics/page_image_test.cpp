@@ -1,21 +1,12 @@
 #include "results/graphics/page_image.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-namespace {
-
-std::string temp_dir() {
-  char pattern[] = "/tmp/ferrolan_png_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
-}
-
-}  // namespace
+#include "tests/fixtures.h"
 
 TEST(PageImage, ColourBitsAreBlueRedGreen) {
   struct Case {
@@ -33,7 +24,8 @@ TEST(PageImage, ColourBitsAreBlueRedGreen) {
 }
 
 TEST(PageImage, SavedPngDecodesToThePlanes) {
-  std::string dir = temp_dir();
+  TempDir dir("png");
+  ASSERT_FALSE(dir.path.empty());
   for (int mode : {MODE_448, MODE_225}) {
     SCOPED_TRACE(mode);
     GraphicsState g;
@@ -46,7 +38,7 @@ TEST(PageImage, SavedPngDecodesToThePlanes) {
     gfx_set_colour(g, 5);
     gfx_text(g, "Frequency", 300, 100);
     PageImage image = page_image(g);
-    std::string path = dir + "/page" + std::to_string(mode) + ".png";
+    std::string path = dir.path + "/page" + std::to_string(mode) + ".png";
     std::string error;
     ASSERT_TRUE(write_png(image, path, &error)) << error;
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
@@ -74,7 +66,6 @@ TEST(PageImage, SavedPngDecodesToThePlanes) {
     EXPECT_EQ(start[2], 255);
     EXPECT_EQ(start[0], 0);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PageImage, UnwritablePathFailsAndLeavesNoFile) {
