@@ -8,8 +8,14 @@
 // display record says which screen is shown. Register loads and the interrupt wait have no
 // effect of their own here.
 static void hardware_clear(GraphicsState& g) {
-  for (auto& plane : g.planes) std::fill(plane.begin(), plane.end(), std::uint8_t{0});
+  for (auto& plane : g.planes) plane.assign(GFX_PLANE_BYTES, std::uint8_t{0});
   ++g.clears;
+}
+
+// The planes blank and in memory before the first pixel is written.
+static void have_planes(GraphicsState& g) {
+  for (auto& plane : g.planes)
+    if (plane.empty()) plane.assign(GFX_PLANE_BYTES, std::uint8_t{0});
 }
 
 void gfx_open(GraphicsState& g, int mode) {
@@ -61,7 +67,8 @@ int gfx_read_pixel(const GraphicsState& g, int x, int y) {
   GfxAddress a = gfx_address(g.mode, x, y);
   int c = 0;
   for (int i = 0; i < GFX_PLANES; ++i)
-    if (g.planes[i][static_cast<std::size_t>(a.offset)] & a.mask) c |= 1 << i;
+    if (!g.planes[i].empty() && (g.planes[i][static_cast<std::size_t>(a.offset)] & a.mask))
+      c |= 1 << i;
   return c;
 }
 
@@ -72,6 +79,7 @@ static void write_pixel(GraphicsState& g, int x, int y) {
   if (!top) return;
   int c = g.colour & 7;
   if (c == 0) return;
+  have_planes(g);
   GfxAddress a = gfx_address(g.mode, x, y);
   for (int i = 0; i < GFX_PLANES; ++i) {
     std::uint8_t& byte = g.planes[i][static_cast<std::size_t>(a.offset)];

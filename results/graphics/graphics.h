@@ -42,9 +42,9 @@ struct GraphicsState {
   std::int16_t cy = 0;
   GfxDisplay display = GfxDisplay::TEXT;
   int clears = 0;  ///< hardware clears done (each open and close blanks)
-  std::vector<std::uint8_t> planes[GFX_PLANES] = {std::vector<std::uint8_t>(GFX_PLANE_BYTES),
-                                                  std::vector<std::uint8_t>(GFX_PLANE_BYTES),
-                                                  std::vector<std::uint8_t>(GFX_PLANE_BYTES)};
+  /// GFX_PLANE_BYTES each from the first clear or pixel write on; empty (all blank) before it,
+  /// so that a run that draws no graph never touches their memory.
+  std::vector<std::uint8_t> planes[GFX_PLANES];
   GfxStatusLine status_line;
 };
 

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "results/graphics/fonts.h"
+#include "results/graphics/graphics_test_support.h"
 
 namespace {
-
-using Pixel = std::pair<int, int>;
-
-// Every lit pixel of the open mode, as (x, y).
-std::set<Pixel> lit_pixels(const GraphicsState& g) {
-  std::set<Pixel> lit;
-  for (int y = 0; y <= g.highest_y; ++y)
-    for (int x = 0; x <= g.highest_x; ++x)
-      if (gfx_read_pixel(g, x, y) != 0) lit.insert({x, y});
-  return lit;
-}
 
 struct Device {
   GraphicsState g;
@@ -74,6 +64,18 @@ TEST(GfxOpen, SetsMetricsAndColourAndBlanksKeepingPatternAndPosition) {
   EXPECT_EQ(gfx_char_height(g), 10);
   EXPECT_EQ(gfx_cell_width(g), 6);
   EXPECT_EQ(g.display, GfxDisplay::GRAPHICS_448);
+}
+
+// The planes take memory only once a graph is drawn; until then every pixel reads blank.
+TEST(GfxOpen, NeverOpenedDeviceIsBlankAndTakesAPixel) {
+  GraphicsState g;
+  for (const auto& plane : g.planes) EXPECT_TRUE(plane.empty());
+  EXPECT_TRUE(lit_pixels(g).empty());
+  gfx_set_colour(g, 5);
+  gfx_point(g, 17, 300);
+  EXPECT_EQ(gfx_read_pixel(g, 17, 300), 5);
+  EXPECT_EQ(lit_pixels(g), (std::set<Pixel>{{17, 300}}));
+  for (const auto& plane : g.planes) EXPECT_EQ(plane.size(), static_cast<size_t>(GFX_PLANE_BYTES));
 }
 
 TEST(GfxOpen, CloseBlanksAndRestoresTextDisplay) {
