@@ -222,14 +222,8 @@ TEST(XtalModel, MotionalBranchInParallelWithTheMounting) {
 }
 
 TEST(XtalModel, NoResistanceAtSeriesResonanceIsUndefined) {
-  // Find the frequency at which w Lm - 1 / (w Cm) is exactly zero with Lm = Cm = 1.
-  double f = 1 / 6.283185307179586;
-  for (int i = 0; i < 64; ++i) {
-    const double w = 6.283185307179586 * f;
-    const double x = w * 1.0 - 1 / (w * 1.0);
-    if (x == 0) break;
-    f = std::nextafter(f, x > 0 ? 0.0 : 1.0);
-  }
+  // The frequency at which w Lm - 1 / (w Cm) is exactly zero with Lm = Cm = 1.
+  const double f = unit_series_resonance();
   const double w = 6.283185307179586 * f;
   ASSERT_EQ(w * 1.0 - 1 / (w * 1.0), 0.0);
   const TwoPort t = two_port_of(xtal(1, 2, 1.0, 1.0, 0, 0), f);

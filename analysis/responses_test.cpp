@@ -159,13 +159,7 @@ TEST(Responses, QuantitiesWithoutAFiniteValueAreUndefined) {
 }
 
 TEST(Responses, CrystalWithoutResistanceAtSeriesResonanceIsUndefinedEverywhere) {
-  double f = 1 / 6.283185307179586;
-  for (int i = 0; i < 64; ++i) {
-    const double w = 6.283185307179586 * f;
-    const double x = w * 1.0 - 1 / (w * 1.0);
-    if (x == 0) break;
-    f = std::nextafter(f, x > 0 ? 0.0 : 1.0);
-  }
+  const double f = unit_series_resonance();
   Circuit c = ported_circuit(1, 50, 2, 50);
   c.elements = {xtal(1, 2, 1.0, 1.0, 1e-12, 0)};
   for (int input = 1; input <= 5; ++input) {

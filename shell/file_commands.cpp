@@ -73,14 +73,21 @@ static void save_listing(Shell& s, int option) {
   if (!saved) show_error(c, "Can't Write File");
 }
 
-void cmd_save(Shell& s) {
-  Console& c = s.con;
+// The option word after SAve or Print, OPTION_CKT to OPTION_OFF; 0 after "Illegal Option".
+static int read_output_option(Console& c) {
   c.last_status = next_token(c, KW_OUTPUT_OPTIONS);
   int option = c.last_status;
   if (option < OPTION_CKT || option > OPTION_OFF) {
     show_error(c, "Illegal Option");
-    return;
+    return 0;
   }
+  return option;
+}
+
+void cmd_save(Shell& s) {
+  Console& c = s.con;
+  int option = read_output_option(c);
+  if (option == 0) return;
   if (option == OPTION_OFF) {
     if (expect_end_of_line(c)) s.circuit.resultsCopyName.clear();
     return;
@@ -105,12 +112,8 @@ struct OpenPrinter {
 
 void cmd_print(Shell& s) {
   Console& c = s.con;
-  c.last_status = next_token(c, KW_OUTPUT_OPTIONS);
-  int option = c.last_status;
-  if (option < OPTION_CKT || option > OPTION_OFF) {
-    show_error(c, "Illegal Option");
-    return;
-  }
+  int option = read_output_option(c);
+  if (option == 0) return;
   if (!expect_end_of_line(c)) {
     show_error(c, "Illegal Option");  // over the "Illegal Format" just shown
     return;

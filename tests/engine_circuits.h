@@ -78,6 +78,19 @@ inline Circuit ported_circuit(int source_node, double rs, int load_node, double 
   return c;
 }
 
+// The frequency near 1 / (2 pi) at which a unit series resonator, w * 1.0 - 1 / (w * 1.0) with
+// w = 6.283185307179586 * f, is exactly zero: the nearest double found within 64 steps.
+inline double unit_series_resonance() {
+  double f = 1 / 6.283185307179586;
+  for (int i = 0; i < 64; ++i) {
+    const double w = 6.283185307179586 * f;
+    const double x = w * 1.0 - 1 / (w * 1.0);
+    if (x == 0) break;
+    f = std::nextafter(f, x > 0 ? 0.0 : 1.0);
+  }
+  return f;
+}
+
 // Equal bit for bit; any two not-a-numbers count as equal (their payloads carry no meaning).
 inline bool same_bits(double a, double b) {
   if (std::isnan(a) && std::isnan(b)) return true;

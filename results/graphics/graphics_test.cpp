@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "results/graphics/fonts.h"
+#include "results/graphics/graphics_test_support.h"
 
 namespace {
-
-using Pixel = std::pair<int, int>;
-
-// Every lit pixel of the open mode, as (x, y).
-std::set<Pixel> lit_pixels(const GraphicsState& g) {
-  std::set<Pixel> lit;
-  for (int y = 0; y <= g.highest_y; ++y)
-    for (int x = 0; x <= g.highest_x; ++x)
-      if (gfx_read_pixel(g, x, y) != 0) lit.insert({x, y});
-  return lit;
-}
 
 struct Device {
   GraphicsState g;

@@ -17,8 +17,6 @@
 
 namespace {
 
-using Pixel = std::pair<int, int>;
-
 // A page begun directly, for drawing points by hand.
 struct Page {
   TestSession t;

@@ -1,61 +1,31 @@
-// Test support for graph pages: a small circuit, texts read back from the planes by matching
-// the device's fonts, and pixel queries by colour.
+// Test support for graph pages: a small circuit, frequency entries, and texts read back from
+// the planes by matching the device's fonts (pixel queries come with graphics_test_support.h).
 #pragma once
 
-#include <set>
 #include <string>
-#include <utility>
 
 #include "circuit/circuit.h"
 #include "results/graphics/fonts.h"
 #include "results/graphics/graphics.h"
+#include "results/graphics/graphics_test_support.h"
+#include "tests/engine_circuits.h"
 
 // A low-pass of 50 ohms in series and 1 nF across the 50-ohm load, fed from 50 ohms.
 inline Circuit rc_circuit() {
-  Circuit c;
-  c.source = {1.0 / 50, 1};
-  c.load = {1.0 / 50, 2};
-  Element r;
-  r.type = EL_RES;
-  r.nodes[0] = 1;
-  r.nodes[1] = 2;
-  r.values[0] = 50;
-  Element cap;
-  cap.type = EL_CAP;
-  cap.nodes[0] = 2;
-  cap.nodes[1] = 0;
-  cap.values[0] = 1e-9;
-  cap.values[1] = NOT_GIVEN;
-  cap.values[2] = NOT_GIVEN;
-  c.elements = {r, cap};
+  Circuit c = ported_circuit(1, 50, 2, 50);
+  c.elements = {res(1, 2, 50), cap(2, 0, 1e-9)};
   c.title = "RC LOWPASS";
   return c;
 }
 
+// The frequency entries of the graph tests.
 inline FreqSweep lin_entry(double start, double stop, double step) {
-  FreqSweep s;
-  s.kind = SWEEP_LIN;
-  s.start = start;
-  s.stop = stop;
-  s.step = step;
-  return s;
+  return lin_sweep(start, stop, step);
 }
-
 inline FreqSweep log_entry(double start, double stop, int steps) {
-  FreqSweep s;
-  s.kind = SWEEP_LOG;
-  s.start = start;
-  s.stop = stop;
-  s.stepCount = steps;
-  return s;
+  return log_sweep(start, stop, steps);
 }
-
-inline FreqSweep single_entry(double f) {
-  FreqSweep s;
-  s.kind = SWEEP_SINGLE;
-  s.start = f;
-  return s;
-}
+inline FreqSweep single_entry(double f) { return single_sweep(f); }
 
 // The characters that gfx_text drew in `colour` at (x, y) over `cells` cells: every cell is
 // matched against the mode's font; a cell that is no glyph reads as '?'.
@@ -86,11 +56,3 @@ inline std::string read_text(const GraphicsState& g, int x, int y, int cells, in
   return text;
 }
 
-// The pixels of one colour, as (x, y).
-inline std::set<std::pair<int, int>> pixels_of(const GraphicsState& g, int colour) {
-  std::set<std::pair<int, int>> found;
-  for (int y = 0; y <= g.highest_y; ++y)
-    for (int x = 0; x <= g.highest_x; ++x)
-      if (gfx_read_pixel(g, x, y) == colour) found.insert({x, y});
-  return found;
-}

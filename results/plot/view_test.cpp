@@ -8,17 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "results/graphics/graphics_test_support.h"
+
 namespace {
-
-using Pixel = std::pair<int, int>;
-
-std::set<Pixel> lit_pixels(const GraphicsState& g) {
-  std::set<Pixel> lit;
-  for (int y = 0; y <= g.highest_y; ++y)
-    for (int x = 0; x <= g.highest_x; ++x)
-      if (gfx_read_pixel(g, x, y) != 0) lit.insert({x, y});
-  return lit;
-}
 
 // The columns or rows holding any lit pixel.
 std::set<int> lit_columns(const GraphicsState& g) {
