@@ -1,8 +1,6 @@
 #include "console/host_files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,18 +136,14 @@ TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {
   write_file("AMP.CKT", "old");
   AtomicFile f;
   ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
-  // The disk fills up half way: no file of this process may grow beyond 100 bytes.
-  struct rlimit old_limit {};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &small);
-  std::string text(4000, 'x');
-  std::fwrite(text.data(), 1, text.size(), f.file);
-  bool committed = atomic_commit(f);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  bool committed;
+  {
+    // The disk fills up half way: no file of this process may grow beyond 100 bytes.
+    FileSizeLimit full(100);
+    std::string text(4000, 'x');
+    std::fwrite(text.data(), 1, text.size(), f.file);
+    committed = atomic_commit(f);
+  }
   EXPECT_FALSE(committed);
   EXPECT_EQ(read_file("AMP.CKT"), "old");
   int entries = 0;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -254,16 +252,10 @@ TEST_F(FileCommands, SaveFailingHalfWayLeavesTheOldFileAndSaysSo) {
   write_file("AMP.CKT", "the old circuit");
   TestSession t;
   settings(t);
-  // The disk fills up half way through the save.
-  struct rlimit old_limit {};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 200;
-  setrlimit(RLIMIT_FSIZE, &small);
-  t.run("get example\nsave ckt amp\n");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  {
+    FileSizeLimit full(200);  // the disk fills up half way through the save
+    t.run("get example\nsave ckt amp\n");
+  }
   EXPECT_EQ(t.message(), "Can't Write File");
   EXPECT_EQ(read_file("AMP.CKT"), "the old circuit");
   EXPECT_EQ(files_here(), 2);

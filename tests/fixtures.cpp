@@ -1,5 +1,6 @@
 #include "tests/fixtures.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -31,6 +32,19 @@ CurrentDir::~CurrentDir() {
   if (!entered) return;
   std::error_code ignored;
   fs::current_path(before, ignored);
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &before);
+  handler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, handler);
 }
 
 std::string read_file(const fs::path& path) {

@@ -1,6 +1,8 @@
 // Fixtures the tests share: the example circuit file, temporary directories that remove
-// themselves, and whole files read and written as bytes.
+// themselves, whole files read and written as bytes, a disk that fills up, settings from a map.
 #pragma once
+
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <functional>
@@ -49,6 +51,18 @@ struct CurrentDir {
   CurrentDir& operator=(const CurrentDir&) = delete;
   std::filesystem::path before;
   bool entered = false;
+};
+
+// While the record lives no file of this process may grow beyond `bytes`, as on a disk that
+// fills up: a write past it fails (SIGXFSZ is ignored meanwhile). Then the limit and the signal's
+// handling are as they were.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  struct rlimit before {};
+  void (*handler)(int) = nullptr;  ///< SIGXFSZ's handling before
 };
 
 // The bytes of the file at path; empty when it cannot be read.

@@ -80,3 +80,19 @@ TEST(SettingsFrom, LooksNamesUpInTheMapAsItIsNow) {
   EXPECT_STREQ(getenv("B"), "");
   EXPECT_STREQ(getenv("A"), "2");
 }
+
+TEST(FileSizeLimit, AWritePastItFailsAndAfterItWritesWork) {
+  TempDir d("fixture");
+  ASSERT_FALSE(d.path.empty());
+  const std::string path = d.path + "/big";
+  const std::string bytes(4000, 'x');
+  bool written;
+  {
+    FileSizeLimit full(100);
+    written = write_file(path, bytes);  // fails instead of ending the process
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(fs::file_size(path), 100u);
+  EXPECT_TRUE(write_file(path, bytes));
+  EXPECT_EQ(read_file(path), bytes);
+}
