@@ -40,6 +40,8 @@ static size_t line_pos = 0;
 
 // The picture covering the text screen while screen.hidden is set.
 static HostPicture picture;
+static int cell_width = 0;  // pixels of a terminal cell; 0 when the terminal does not say
+static int cell_height = 0;
 
 // The terminal as it was before the program took it, and as the run keeps it.
 static bool terminal_taken = false;
@@ -85,13 +87,19 @@ static void prepare_restore_bytes() {
 }
 
 // The terminal's size: the window size it reports, else LINES and COLUMNS, else terminfo.
+// The size of a cell in pixels is noted where the terminal reports it.
 static void terminal_size(int& lines, int& columns) {
   struct winsize ws {};
   lines = 0;
   columns = 0;
+  cell_width = cell_height = 0;
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
     lines = ws.ws_row;
     columns = ws.ws_col;
+    if (ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
+      cell_width = ws.ws_xpixel / ws.ws_col;
+      cell_height = ws.ws_ypixel / ws.ws_row;
+    }
   }
   if (lines <= 0 && std::getenv("LINES") != nullptr) lines = std::atoi(std::getenv("LINES"));
   if (columns <= 0 && std::getenv("COLUMNS") != nullptr) columns = std::atoi(std::getenv("COLUMNS"));
@@ -172,16 +180,33 @@ static void host_write(std::string_view bytes) {
   if (out_buffer.size() >= 8192) stdio_host_flush();
 }
 
-bool stdio_host_picture_size(int& columns, int& rows) {
+bool stdio_host_picture_size(int& columns, int& rows, int& cell_w, int& cell_h) {
   if (output != ConsoleOutput::SCREEN || screen.too_small) return false;
   columns = screen.columns;
   rows = screen.lines;
+  cell_w = cell_width;
+  cell_h = cell_height;
   return true;
 }
 
+TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, int columns,
+                                   int rows, int cell_w, int cell_h) {
+  TermPictureSetup setup = term_picture_detect(environment);
+  setup.columns = columns;
+  setup.rows = rows;
+  if (cell_w > 0 && cell_h > 0) {
+    setup.cell_width = cell_w;
+    setup.cell_height = cell_h;
+  } else if (setup.protocol == PictureProtocol::SIXEL) {
+    setup.protocol = PictureProtocol::SYMBOLS;
+  }
+  return setup;
+}
+
 void stdio_host_show_picture(HostPicture shown) {
-  int columns, rows;
-  if (!stdio_host_picture_size(columns, rows) || !shown.show || !shown.remove) return;
+  int columns, rows, cell_w, cell_h;
+  if (!stdio_host_picture_size(columns, rows, cell_w, cell_h) || !shown.show || !shown.remove)
+    return;
   stdio_host_flush();
   if (screen.hidden) out_buffer += picture.remove();
   picture = std::move(shown);

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "results/graphics/term_picture.h"
 
 enum class ConsoleOutput {
   H19,         ///< the console stream exactly as the program writes it (TERM h19 or z100)
@@ -24,8 +26,13 @@ bool make_stdio_host(const Edition& edition, Host& host, std::string& error);
 void stdio_host_flush();
 // A graph page shown on the terminal as a picture, between text screens. Only a terminal the
 // screen is drawn on through terminfo shows pictures (never the h19 stream or a transcript).
-// False when there is none; otherwise the terminal's size in cells.
-bool stdio_host_picture_size(int& columns, int& rows);
+// False when there is none; otherwise the terminal's size in cells and the size of a cell in
+// pixels (0 x 0 when the terminal does not report it).
+bool stdio_host_picture_size(int& columns, int& rows, int& cell_width, int& cell_height);
+// How the terminal that the environment describes shows a picture at that size. A sixel image
+// is as large as its pixels: without the cell size it might not fit, and symbols serve.
+TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, int columns,
+                                   int rows, int cell_width, int cell_height);
 // A picture as the host handles it: the bytes that show it on the terminal as it is now (asked
 // again when the terminal changes size or comes back after Ctrl-Z), and the bytes that take the
 // one last shown away.

@@ -181,9 +181,9 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
     SCOPED_TRACE(k.env);
     char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
     std::string dir = mkdtemp(dir_template);
-    ProgramRun r = run_command(std::string("env ") + k.env + " FERROLAN_PLOT_DIR=" + dir + " " +
-                                   FERROLAN_BINARY,
-                               PLOT_SCRIPT);
+    ProgramRun r = run_command(
+        std::string("env ") + k.env + " FERROLAN_PLOT_DIR=" + dir + " " + FERROLAN_BINARY,
+        PLOT_SCRIPT);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     if (k.h19) {
@@ -195,5 +195,34 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot001.png"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot002.png"));
     std::filesystem::remove_all(dir);
+  }
+}
+
+// The picture takes the host's size; a sixel image needs the cell size in pixels to fit (over
+// ssh or a terminal that keeps it to itself it is unknown), and inside tmux symbols serve.
+TEST(GraphPages, PictureSetupFollowsTheTerminalAndItsCellSize) {
+  struct Case {
+    std::vector<std::string> environment;
+    int cell_width, cell_height;
+    PictureProtocol protocol;
+    int setup_cell_width, setup_cell_height;
+  };
+  const Case cases[] = {
+      {{"TERM=foot"}, 9, 18, PictureProtocol::SIXEL, 9, 18},
+      {{"TERM=foot"}, 0, 0, PictureProtocol::SYMBOLS, 10, 20},
+      {{"TERM=foot", "TMUX=/tmp/tmux-1000/default,1,0"}, 9, 18, PictureProtocol::SYMBOLS, 9, 18},
+      {{"TERM=xterm-kitty"}, 0, 0, PictureProtocol::KITTY, 10, 20},  // scaled to the cells
+      {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, 0, 0, PictureProtocol::ITERM2, 10, 20},
+      {{"TERM=xterm-256color"}, 8, 16, PictureProtocol::SYMBOLS, 8, 16},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.environment[0] + " " + std::to_string(k.environment.size()) + " " +
+                 std::to_string(k.cell_width));
+    TermPictureSetup s = picture_setup_for(k.environment, 132, 43, k.cell_width, k.cell_height);
+    EXPECT_EQ(s.protocol, k.protocol);
+    EXPECT_EQ(s.columns, 132);
+    EXPECT_EQ(s.rows, 43);
+    EXPECT_EQ(s.cell_width, k.setup_cell_width);
+    EXPECT_EQ(s.cell_height, k.setup_cell_height);
   }
 }

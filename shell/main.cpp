@@ -1,9 +1,8 @@
 // The program entry shared by both editions: command-line options, then the session.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "results/plot/plot_display.h"
 #include "shell/host_stdio.h"
@@ -51,15 +50,16 @@ static void print_help(const Edition& e) {
       e.program, e.program, e.program);
 }
 
+extern char** environ;
+
 // What the terminal on standard output shows, at the size the host keeps its screen at.
 static TermPictureSetup picture_setup() {
-  TermPictureSetup setup = term_picture_for_terminal(STDOUT_FILENO);
-  int columns, rows;
-  if (stdio_host_picture_size(columns, rows)) {
-    setup.columns = columns;
-    setup.rows = rows;
-  }
-  return setup;
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    environment.emplace_back(*entry);
+  int columns = 80, rows = 25, cell_width = 0, cell_height = 0;
+  stdio_host_picture_size(columns, rows, cell_width, cell_height);
+  return picture_setup_for(environment, columns, rows, cell_width, cell_height);
 }
 
 // Graph pages shown on the terminal while they wait; the host decides whether it can.

@@ -409,3 +409,33 @@ TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
 }
+
+TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+  Tmux t;
+  t.start(80, 25, "tmux-256color", "bash job.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot g m -20 0");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
+  std::vector<std::string> picture = t.rows();
+  t.keys("C-z");
+  ASSERT_TRUE(t.wait_for([&] { return t.file("stopped") == "148"; }));
+  ASSERT_TRUE(t.wait_for([&] { return t.terminal_state() == "alt=0 cursor=1 region=0-24"; }));
+  std::ofstream(t.dir() + "/go") << "\n";
+  ASSERT_TRUE(t.wait_for([&] { return t.rows() == picture; }));
+  EXPECT_EQ(t.show("#{alternate_on} #{cursor_flag}"), "1 0");
+  t.type("xyz");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(t.rows(), picture);
+  t.keys("Enter");  // the first page ends, the second goes up
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25) && t.rows() != picture; }));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+}
