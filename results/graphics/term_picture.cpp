@@ -1,7 +1,6 @@
 #include "results/graphics/term_picture.h"
 
 #include <chafa.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,25 +46,6 @@ TermPictureSetup term_picture_detect(const std::vector<std::string>& environment
   // The Linux console's font has no braille; its block elements serve there.
   for (const std::string& entry : environment)
     if (entry == "TERM=linux" || entry.rfind("TERM=linux-", 0) == 0) setup.braille = false;
-  return setup;
-}
-
-extern char** environ;
-
-TermPictureSetup term_picture_for_terminal(int fd) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    environment.emplace_back(*entry);
-  TermPictureSetup setup = term_picture_detect(environment);
-  struct winsize ws {};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-    setup.columns = ws.ws_col;
-    setup.rows = ws.ws_row;
-    if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
-      setup.cell_width = ws.ws_xpixel / ws.ws_col;
-      setup.cell_height = ws.ws_ypixel / ws.ws_row;
-    }
-  }
   return setup;
 }
 

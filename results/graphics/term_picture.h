@@ -25,9 +25,6 @@ struct TermPictureSetup {
 // KITTY_WINDOW_ID, TMUX, ...) can show, from the terminal database of the picture library.
 // Inside tmux or screen, which pass no graphics on by themselves, the picture is in symbols.
 TermPictureSetup term_picture_detect(const std::vector<std::string>& environment);
-// term_picture_detect of the process's environment, with the size of the terminal on file
-// descriptor fd in cells (and in pixels where the terminal reports them).
-TermPictureSetup term_picture_for_terminal(int fd);
 // The bytes that clear the terminal and show the page as large as fits, centred, in the
 // proportions of the original screen (the 225-line mode's pixels twice as tall as wide).
 std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup);
