@@ -118,7 +118,7 @@ static void set_input_modes() {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
 }
 
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
@@ -384,6 +384,8 @@ static int read_picture_key() {
     if (catch_up_with_terminal()) stdio_host_flush();
     if (break_pending) {
       break_pending = 0;
+      in_pos = in_data.size();  // as at any Ctrl-Break at the terminal, type-ahead goes
+      line_pos = line_data.size();
       result = HOST_BREAK;
       break;
     }
