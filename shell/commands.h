@@ -6,7 +6,7 @@
 
 using CommandHandler = void (*)(Shell& s);
 
-// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Plot (21); nullptr: not available.
+// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Plot (21).
 extern const CommandHandler COMMAND_HANDLERS[21];
 
 void cmd_new(Shell& s);        // 1 NEW

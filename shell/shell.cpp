@@ -23,16 +23,12 @@ static void command_cycle_step(Shell& s) {
 
   int status = c.last_status;
   if (status >= 1 && status <= 21) {
-    CommandHandler handler = COMMAND_HANDLERS[status - 1];
-    if (handler != nullptr) {
-      handler(s);
-      return;
-    }
+    COMMAND_HANDLERS[status - 1](s);
   } else if (status == TOK_REAL) {
     show_prompt_number(s);
-    return;
+  } else {
+    show_error(c, "Illegal Command");
   }
-  show_error(c, "Illegal Command");
 }
 
 int run_session(Shell& s) {

@@ -96,3 +96,52 @@ TEST(Binary, PipedSessionWithH19WritesTheConsoleStream) {
       "\x1bx5\x1bY8L\x1bK" + "\x1bY  \x1b" "E\x1by1\x1by4\x1by5";
   EXPECT_EQ(out, expected);
 }
+
+// Every command word reaches its own handler by its shortest form; each case shows something
+// only that handler does.
+TEST(CommandCycle, DispatchesEveryCommandByItsShortestForm) {
+  struct Case {
+    const char* line;
+    int column, row;       // where the evidence stands
+    const char* evidence;
+  };
+  const Case cases[] = {
+      {"new\n", 45, 25, "Type Required"},         // NEW
+      {"cl\n", 1, 3, "    RS =  INF   0"},        // CLear lists the cleared circuit
+      {"l\n", 1, 3, "    RS =  INF   0"},         // List shows the whole circuit
+      {"a\n", 45, 25, "Type Required"},           // Append
+      {"i\n", 45, 25, "Type Required"},           // Insert
+      {"in\n", 45, 25, "Type Required"},          // Insert, not INPut
+      {"c\n", 45, 25, "Type Required"},           // Change
+      {"del\n", 45, 25, "Type Required"},         // DELete
+      {"p\n", 45, 25, "Illegal Option"},          // Print
+      {"rs\n", 10, 25, "R: "},                    // RS asks for the resistance
+      {"rl\n", 10, 25, "R: "},                    // RL
+      {"sa\n", 45, 25, "Illegal Option"},         // SAve
+      {"t\n", 1, 25, "? "},                       // Title asks for the text
+      {"dir *.xyz\n", 1, 1, ""},                  // DIRectory clears the screen and lists
+      {"an\n", 45, 25, "Element List Empty"},     // ANal
+      {"inp\n", 45, 25, "Illegal Response"},      // INPut
+      {"g\n", 45, 25, "Illegal Response"},        // Gain
+      {"so\n", 10, 25, "Node: "},                 // SOurce asks for the node
+      {"lo\n", 10, 25, "Node: "},                 // LOad
+      {"get\n", 45, 25, "Illegal File Name"},     // GET
+      {"pl\n", 45, 25, "Element List Empty"},     // Plot
+      {"de\n", 45, 25, "Illegal Command"},        // DE is no command
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    TestSession t;
+    t.run(k.line);
+    std::string evidence = k.evidence;
+    if (evidence.empty()) {
+      EXPECT_EQ(t.row(2), "");  // the banner is gone
+    } else {
+      EXPECT_EQ(screen_text_at(t.screen, k.column, k.row, static_cast<int>(evidence.size())),
+                evidence);
+    }
+  }
+  TestSession quit;
+  EXPECT_EQ(quit.run("QUIT\nnew\n"), 0);
+  EXPECT_FALSE(quit.screen.status_line);
+}
