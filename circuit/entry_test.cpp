@@ -406,9 +406,15 @@ TEST(ElementEntry, WhateverIsAcceptedFromMixedFieldsIsASoundRecord) {
     }
     EXPECT_NE(e.nodes[0], e.nodes[1]);
     bool four = e.type == EL_GM || e.type == EL_XFRMR;
-    if (four) EXPECT_NE(e.nodes[2], e.nodes[3]);
-    if (!four && e.type != EL_TRANS) EXPECT_EQ(e.nodes[2], 0);
-    if (!four) EXPECT_EQ(e.nodes[3], 0);
+    if (four) {
+      EXPECT_NE(e.nodes[2], e.nodes[3]);
+    }
+    if (!four && e.type != EL_TRANS) {
+      EXPECT_EQ(e.nodes[2], 0);
+    }
+    if (!four) {
+      EXPECT_EQ(e.nodes[3], 0);
+    }
     for (double v : e.values) EXPECT_FALSE(v != v);  // never a NaN
   }
 }

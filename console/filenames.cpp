@@ -171,7 +171,7 @@ static bool dos_form(const std::string& host, std::string* base, std::string* ex
   if (point != std::string::npos && e.empty()) return false;  // "AMP." is no DOS name
   for (std::string* part : {&b, &e}) {
     for (char& ch : *part) {
-      if (ch == '.' || ch == '*' || ch == '?' || char_in(NAME_FORBIDDEN, ch) ||
+      if (ch == '.' || ch == '*' || ch == '?' || ch == '\\' || char_in(NAME_FORBIDDEN, ch) ||
           outside_name_set(ch)) {
         return false;
       }

@@ -134,6 +134,7 @@ TEST_F(FileNamesTest, ListsMatchingFilesFiveToALine) {
   fs::create_directory("h.ckt");  // directories are not listed
   touch(".i.ckt");                // nor hidden files
   touch("longername.ckt");        // nor names that are no DOS names
+  touch("a\\b.ckt");              // (a backslash is no part of a DOS name)
   EXPECT_EQ(listed(""),
             "A       .CKT    B       .CKT    C       .CKT    D       .CKT    E       .CKT\r\n"
             "F       .CKT    \r\n");
@@ -170,6 +171,8 @@ TEST_F(FileNamesTest, ListsOtherDrivesAndDirectories) {
   EXPECT_EQ(listed("B:\\WORK\\"), "Y       .CKT    \r\n");
   EXPECT_EQ(listed("sub\\*.ckt"), "Z       .CKT    \r\n");
   EXPECT_EQ(listed("d:"), "\r\n");  // a drive without a setting has no files
+  touch("drivec/.hidden");
+  EXPECT_EQ(listed("c:\\"), "-");  // a root holding only hidden entries is empty to a search
   EXPECT_EQ(listed("nosuch\\"), "-");
 }
 

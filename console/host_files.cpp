@@ -124,8 +124,7 @@ bool host_directory_has_entries(const std::string& host_directory) {
   if (d == nullptr) return false;
   bool any = false;
   while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") {
+    if (e->d_name[0] != '.') {  // hidden entries, "." and ".." are not found by a search
       any = true;
       break;
     }

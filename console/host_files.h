@@ -20,7 +20,8 @@ std::string host_path(Console& c, const std::string& completed_dos_name);
 // The ordinary (regular, not hidden) files of a host directory, names as they are on disk,
 // sorted by name. Empty when the directory cannot be read.
 std::vector<std::string> host_ordinary_files(const std::string& host_directory);
-// Whether a host directory exists and holds at least one entry besides "." and "..".
+// Whether a host directory exists and holds at least one visible entry (a file or a
+// subdirectory whose name does not begin with a point).
 bool host_directory_has_entries(const std::string& host_directory);
 // Whether the host path is a directory.
 bool host_is_directory(const std::string& host_path);

@@ -77,12 +77,19 @@ TEST_F(HostFilesTest, ListsOnlyOrdinaryVisibleFilesSorted) {
   EXPECT_TRUE(host_ordinary_files("missing").empty());
 }
 
-TEST_F(HostFilesTest, DirectoryWithEntriesNeedsMoreThanDotAndDotDot) {
+TEST_F(HostFilesTest, DirectoryWithEntriesNeedsAVisibleOneBesidesDotAndDotDot) {
   fs::create_directory("empty");
   fs::create_directory("full");
   write_file("full/x", "");
+  fs::create_directory("hidden");
+  write_file("hidden/.profile", "");
+  fs::create_directory("hidden/.cache");
+  fs::create_directory("subdir");
+  fs::create_directory("subdir/work");
   EXPECT_FALSE(host_directory_has_entries("empty"));
   EXPECT_TRUE(host_directory_has_entries("full"));
+  EXPECT_FALSE(host_directory_has_entries("hidden"));  // a search finds no hidden entry
+  EXPECT_TRUE(host_directory_has_entries("subdir"));   // a subdirectory is an entry
   EXPECT_FALSE(host_directory_has_entries("missing"));
   EXPECT_TRUE(host_is_directory("empty"));
   EXPECT_FALSE(host_is_directory("full/x"));
