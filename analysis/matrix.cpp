@@ -254,9 +254,15 @@ Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
 }
 
+// Rows written in half their entries or more are cleared whole, the others entry by entry.
 static void clear_written(Analysis& a) {
   for (int i = 0; i < a.size; ++i) {
     double* r = a.rows[i];
+    if (2 * std::popcount(a.written[i]) >= a.size) {
+      std::memset(r, 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
+      a.written[i] = 0;
+      continue;
+    }
     for (uint64_t m = a.written[i]; m != 0; m &= m - 1) {
       const int j = std::countr_zero(m);
       r[j] = 0.0;
@@ -271,6 +277,15 @@ static void clear_all(Analysis& a) {
     std::memset(a.rows[i], 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
     a.written[i] = 0;
   }
+}
+
+// Whether the stamps wrote at least half of the entries of rows and columns 1..highestIndex.
+static bool stamps_dense(const Analysis& a) {
+  const int h = a.map.highestIndex;
+  const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
+  int count = 0;
+  for (int i = 1; i <= h; ++i) count += std::popcount(a.written[i] & columns);
+  return 2 * count >= h * h;
 }
 
 void build_matrix(Analysis& a, Elimination how) {
@@ -288,7 +303,10 @@ void build_matrix(Analysis& a, Elimination how) {
     a.i4 = n.index[3];
     stamp_element(a, circuit.elements[e]);
   }
-  if (how == Elimination::FAST) index_columns(a);
+  // The plain loops record every entry they write, so the next clear of the written entries
+  // still leaves the whole matrix at (+0, +0).
+  if (how == Elimination::FAST) how = stamps_dense(a) ? Elimination::PLAIN : Elimination::SKIPPING;
+  if (how == Elimination::SKIPPING) index_columns(a);
   for (int k = a.map.highestIndex; k >= 3; --k) {
     if (how == Elimination::PLAIN) {
       choose_pivot_plain(a, k);

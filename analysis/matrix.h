@@ -38,8 +38,11 @@ struct ElementNodes {
 };
 
 // How build_matrix reduces the matrix. PLAIN is the reference loop, touching every entry of
-// every row; FAST skips the updates that provably change no bit (see eliminate_node).
-enum class Elimination { FAST, PLAIN };
+// every row; SKIPPING skips the updates that provably change no bit (see eliminate_node);
+// FAST takes the plain loops when the stamps fill at least half of the rows (nothing is left
+// to skip there, and the bookkeeping costs more than it saves), SKIPPING otherwise. All three
+// give the same bits.
+enum class Elimination { FAST, PLAIN, SKIPPING };
 
 // The state of one analysis. Row i is rows[i]: the real parts of its entries at [0, size) and
 // the imaginary parts at [half, half + size). Rows are exchanged by swapping references.

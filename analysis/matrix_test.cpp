@@ -42,7 +42,9 @@ TEST(NodeMap, FiftyNodesBesidesGroundAtMost) {
     c.elements.push_back(res(previous, 2, 10));
     Analysis a;
     EXPECT_EQ(map_nodes(a, c), count == 50);
-    if (count == 50) EXPECT_EQ(a.map.highestIndex, 50);
+    if (count == 50) {
+      EXPECT_EQ(a.map.highestIndex, 50);
+    }
   }
 }
 
@@ -266,20 +268,25 @@ TEST(FastElimination, BitForBitThePlainEliminationOnRandomCircuits) {
     const int nodes = 3 + static_cast<int>(unit(rng) * 47);
     const int elements = 1 + static_cast<int>(unit(rng) * unit(rng) * 4 * nodes * (trial % 3 + 1));
     const Circuit c = random_circuit(rng, nodes, elements);
-    Analysis fast, plain;
+    Analysis fast, skipping, plain;
     if (!map_nodes(fast, c)) continue;
+    ASSERT_TRUE(map_nodes(skipping, c));
     ASSERT_TRUE(map_nodes(plain, c));
     ASSERT_TRUE(allocate_matrix(fast));
+    ASSERT_TRUE(allocate_matrix(skipping));
     ASSERT_TRUE(allocate_matrix(plain));
     auto frequency = [&] { return unit(rng) < 0.05 ? 0.0 : std::pow(10.0, 3 + 7 * unit(rng)); };
     // Two points in a row on the same matrix, as a sweep uses it.
     for (double point : {frequency(), frequency()}) {
       SCOPED_TRACE(testing::Message() << "trial " << trial << " f " << point);
       set_frequency(fast, point);
+      set_frequency(skipping, point);
       set_frequency(plain, point);
       build_matrix(fast, Elimination::FAST);
+      build_matrix(skipping, Elimination::SKIPPING);
       build_matrix(plain, Elimination::PLAIN);
       expect_same_two_port(fast.port, plain.port);
+      expect_same_two_port(skipping.port, plain.port);
       if (!std::isfinite(plain.port.zin.re)) ++nonFinite;
       for (int i = 0; i < plain.size; ++i) {
         for (int j = 0; j < plain.size; ++j) {
@@ -301,17 +308,20 @@ TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
   for (int nodes : {3, 5, 10, 20, 50}) {
     SCOPED_TRACE(nodes);
     for (const Circuit& c : {lc_ladder(nodes, 100e-9, 40e-12), dense_network(nodes)}) {
-      Analysis fast, plain;
-      ASSERT_TRUE(map_nodes(fast, c));
-      ASSERT_TRUE(map_nodes(plain, c));
-      ASSERT_TRUE(allocate_matrix(fast));
-      ASSERT_TRUE(allocate_matrix(plain));
-      for (double f = 1e6; f < 1e8; f += 7.3e6) {
-        set_frequency(fast, f);
-        set_frequency(plain, f);
-        build_matrix(fast, Elimination::FAST);
-        build_matrix(plain, Elimination::PLAIN);
-        expect_same_two_port(fast.port, plain.port);
+      for (Elimination how : {Elimination::FAST, Elimination::SKIPPING}) {
+        SCOPED_TRACE(how == Elimination::FAST ? "fast" : "skipping");
+        Analysis fast, plain;
+        ASSERT_TRUE(map_nodes(fast, c));
+        ASSERT_TRUE(map_nodes(plain, c));
+        ASSERT_TRUE(allocate_matrix(fast));
+        ASSERT_TRUE(allocate_matrix(plain));
+        for (double f = 1e6; f < 1e8; f += 7.3e6) {
+          set_frequency(fast, f);
+          set_frequency(plain, f);
+          build_matrix(fast, how);
+          build_matrix(plain, Elimination::PLAIN);
+          expect_same_two_port(fast.port, plain.port);
+        }
       }
     }
   }
@@ -324,25 +334,43 @@ TEST(FastElimination, ZeroMultiplierAgainstAnInfiniteRowStillSpoilsTheRow) {
   Circuit c = ported_circuit(1, 50, 2, 50);
   c.elements = {res(3, 0, 50), gm(1, 0, 3, 0, static_cast<double>(INFINITY)), res(2, 3, 50),
                 res(2, 3, -50), res(1, 2, 50)};
-  Analysis fast, plain;
-  build(fast, c, 1e6, Elimination::FAST);
-  build(plain, c, 1e6, Elimination::PLAIN);
-  EXPECT_TRUE(std::isnan(plain.port.y21.re));
-  expect_same_two_port(fast.port, plain.port);
+  for (Elimination how : {Elimination::FAST, Elimination::SKIPPING}) {
+    SCOPED_TRACE(how == Elimination::FAST ? "fast" : "skipping");
+    Analysis fast, plain;
+    build(fast, c, 1e6, how);
+    build(plain, c, 1e6, Elimination::PLAIN);
+    EXPECT_TRUE(std::isnan(plain.port.y21.re));
+    expect_same_two_port(fast.port, plain.port);
+  }
 }
 
 TEST(FastElimination, AnUndefinedPointLeavesNothingBehindForTheNext) {
   // 0 Hz makes the inductors infinite and every multiplier undefined; the next point must
-  // start from a clean matrix.
-  const Circuit c = lc_ladder(6, 100e-9, 40e-12);
-  Analysis fast, plain;
-  build(fast, c, 0.0, Elimination::FAST);
-  build(plain, c, 0.0, Elimination::PLAIN);
-  expect_same_two_port(fast.port, plain.port);
-  set_frequency(fast, 1e6);
-  set_frequency(plain, 1e6);
-  build_matrix(fast, Elimination::FAST);
-  build_matrix(plain, Elimination::PLAIN);
-  EXPECT_TRUE(std::isfinite(fast.port.zin.re));
-  expect_same_two_port(fast.port, plain.port);
+  // start from a clean matrix, after the skipping loops and after the plain ones that FAST
+  // takes for dense stamps.
+  // The inner nodes 3..8 all coupled to each other and to ground, each port reaching them
+  // through one resistor: dense stamps, and the elimination writes rows 1 and 2 where nothing
+  // was stamped.
+  Circuit inner = ported_circuit(1, 50, 2, 50);
+  for (int m = 3; m <= 8; ++m) {
+    inner.elements.push_back(ind(m, 0, 1e-6 * m));
+    for (int n = m + 1; n <= 8; ++n) inner.elements.push_back(res(m, n, 10.0 * (m + n)));
+  }
+  inner.elements.push_back(res(1, 3, 50));
+  inner.elements.push_back(res(2, 8, 75));
+  for (const Circuit& c : {lc_ladder(6, 100e-9, 40e-12), inner}) {
+    for (Elimination how : {Elimination::FAST, Elimination::SKIPPING}) {
+      SCOPED_TRACE(how == Elimination::FAST ? "fast" : "skipping");
+      Analysis fast, plain;
+      build(fast, c, 0.0, how);
+      build(plain, c, 0.0, Elimination::PLAIN);
+      expect_same_two_port(fast.port, plain.port);
+      set_frequency(fast, 1e6);
+      set_frequency(plain, 1e6);
+      build_matrix(fast, how);
+      build_matrix(plain, Elimination::PLAIN);
+      EXPECT_TRUE(std::isfinite(fast.port.zin.re));
+      expect_same_two_port(fast.port, plain.port);
+    }
+  }
 }

@@ -16,7 +16,7 @@ struct PointResult {
   Polar output;      ///< the input-response quantity at the load port
 };
 
-// Reflections at or above this magnitude have no VSWR.
+// Reflections above this magnitude have no VSWR (0.98 itself has one, 99).
 constexpr double VSWR_REFLECTION_LIMIT = 0.98;
 
 // (z - R) / (z + R) in polar form, R = 1 / the termination's conductance. Not guarded: an
