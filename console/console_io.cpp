@@ -18,7 +18,7 @@ int input_char(Console& c) {
       }
       throw EndOfInput{};
     }
-    if (ch == '\r') continue;  // CR LF and bare CR line ends are read as LF
+    if (ch == '\r') continue;  // a CR is dropped wherever it stands, so CR LF reads as LF
     c.last_char = ch;
     return ch;
   }
