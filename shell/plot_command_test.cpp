@@ -195,6 +195,16 @@ TEST(PlotCommandRun, WaitTakesOnlyReturnAndCtrlBreakEndsTheAnalysis) {
   PlotRun cr({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
   cr.t.run("plot g m -20 0\nxy\rz\r");
   EXPECT_EQ(cr.pages.size(), 2u);
+  // A CR on its own ends the wait and nothing more: what follows it is read as typed.
+  PlotRun bare({lin_entry(1e6, 10e6, 1e6)});
+  bare.t.run("plot g m -20 0\n\rplot g\n");
+  EXPECT_EQ(bare.pages.size(), 1u);
+  EXPECT_EQ(bare.t.message(), "Illegal Option");
+  PlotRun bare_dialog({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});
+  bare_dialog.t.run("plot\n-20 0\n\r-10 0\n\r\nplot g\n");
+  EXPECT_EQ(bare_dialog.pages.size(), 2u);
+  EXPECT_EQ(bare_dialog.t.shell.circuit.sweeps[1].plotLow, -10);
+  EXPECT_EQ(bare_dialog.t.message(), "Illegal Option");
 
   // Ctrl-Break during the wait: the page ends and so does the analysis.
   PlotRun waiting({lin_entry(1e6, 10e6, 1e6), lin_entry(1e6, 5e6, 1e6)});

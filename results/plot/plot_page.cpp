@@ -257,33 +257,34 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   plot_poll_break(c);
 }
 
-// A carriage return ends the wait at once. When it is the CR of a CR LF line end, the LF that
-// follows belongs to the same key: the console is left to drop the rest of that line, as it
-// does after a bad token, or the next wait takes that LF itself.
-static bool lf_owed(const Console& c) {
-  return c.input_status == TOK_BAD && c.lookahead == '\r';
-}
-
-static void owe_lf(Console& c) {
-  c.input_status = TOK_BAD;
-  c.lookahead = '\r';
+// A carriage return ends the wait at once; when it is the CR of a CR LF line end, the LF
+// that follows belongs to the same key. Whoever reads next (the console, or the next wait)
+// drops that LF if it is the very next character and takes anything else as typed. The
+// console's reader is wrapped once for this, so no read ever has to wait for a key that
+// may not come.
+static void owe_lf(Plot& p, Console& c) {
+  if (!p.lfOwed) {
+    std::shared_ptr<bool> owed = std::make_shared<bool>(false);
+    std::function<int()> inner = c.host.read_char;
+    c.host.read_char = [owed, inner] {
+      int ch = inner();
+      if (*owed && ch >= 0) {
+        *owed = false;
+        if (ch == '\n') ch = inner();
+      }
+      return ch;
+    };
+    p.lfOwed = owed;
+  }
+  *p.lfOwed = true;
 }
 
 void plot_finish(Plot& p, Console& c) {
   if (p.display.show) p.display.show(p.device);
-  bool owed = lf_owed(c);
-  if (owed) {
-    c.input_status = 0;
-    c.lookahead = -2;  // the console reads a fresh character next
-  }
   for (;;) {
     int ch = c.host.read_char();
-    if (owed) {
-      owed = false;
-      if (ch == '\n') continue;
-    }
     if (ch == '\r' || ch == '\n') {
-      if (ch == '\r') owe_lf(c);
+      if (ch == '\r') owe_lf(p, c);
       c.last_char = '\n';
       break;
     }

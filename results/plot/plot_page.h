@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "analysis/driver.h"
@@ -49,6 +50,9 @@ struct Plot {
   int pagesEnded = 0;         ///< pages ended in this run: the next image is plot(n+1).png
   bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
   std::string saveError;      ///< why the last page image could not be saved, or ""
+  /// True while the LF after a CR that ended a wait is still to be read (and dropped if it
+  /// comes next); shared with the console's reader, which the first wait wraps to drop it.
+  std::shared_ptr<bool> lfOwed;
 };
 
 // The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least
