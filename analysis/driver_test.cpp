@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/services.h"
@@ -227,4 +229,156 @@ TEST(SweepWalk, ScreenClearedBeforeTheFirstRunAndALineEndAfterTheLast) {
   clear_screen(reference.shell.con);
   EXPECT_EQ(at_begin, reference.take_bytes());
   EXPECT_EQ(t.take_bytes(), "\r\n");
+}
+
+// Every call the driver made, with every row's result, for comparing two runs bit for bit.
+struct FullRecord {
+  std::vector<std::string> calls;
+  std::vector<PointResult> rows;
+  std::vector<std::thread::id> row_threads;
+  int abort_at = 0;  ///< request a break during this row (1 = the first); 0 never
+  Console* con = nullptr;
+
+  SweepConsumer consumer() {
+    SweepConsumer s;
+    s.begin = [this](const FreqSweep&) {
+      calls.push_back("begin");
+      return 1;
+    };
+    s.row = [this](const PointResult& r, int) {
+      calls.push_back("row");
+      rows.push_back(r);
+      row_threads.push_back(std::this_thread::get_id());
+      if (static_cast<int>(rows.size()) == abort_at) request_abort(*con);
+    };
+    s.end = [this] { calls.push_back("end"); };
+    s.abort = [this] { calls.push_back("abort"); };
+    return s;
+  }
+};
+
+// One analysis with FERROLAN_THREADS at `threads`.
+static FullRecord run_with_threads(const Circuit& c, const char* threads, int abort_at = 0) {
+  TestSession t;
+  t.env["FERROLAN_THREADS"] = threads;
+  FullRecord rec;
+  rec.con = &t.shell.con;
+  rec.abort_at = abort_at;
+  analyze(t.shell.con, c, 0, rec.consumer());
+  return rec;
+}
+
+static void expect_same_rows(const FullRecord& one, const FullRecord& many) {
+  ASSERT_EQ(one.calls, many.calls);
+  ASSERT_EQ(one.rows.size(), many.rows.size());
+  for (size_t n = 0; n < one.rows.size(); ++n) {
+    SCOPED_TRACE(n);
+    const PointResult& a = one.rows[n];
+    const PointResult& b = many.rows[n];
+    const double av[] = {a.frequency, a.input.value, a.input.angle, a.gain.value,
+                         a.gain.angle, a.output.value, a.output.angle};
+    const double bv[] = {b.frequency, b.input.value, b.input.angle, b.gain.value,
+                         b.gain.angle, b.output.value, b.output.angle};
+    for (int q = 0; q < 7; ++q) {
+      ASSERT_TRUE(same_bits(av[q], bv[q])) << q << ": " << av[q] << " " << bv[q];
+    }
+  }
+}
+
+// A random network over nodes 1..nodes, all of them connected by a resistor chain so that every
+// index is in use, with random elements of the kinds that give poles, zeros and infinities.
+static Circuit random_network(std::mt19937_64& rng, int nodes) {
+  std::uniform_int_distribution<int> node(0, nodes);
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto decades = [&](double low, double high) {
+    const double u = unit(rng);
+    if (u < 0.02) return 0.0;
+    if (u < 0.03) return -std::pow(10.0, low + (high - low) * unit(rng));
+    return std::pow(10.0, low + (high - low) * unit(rng));
+  };
+  Circuit c = ported_circuit(1, decades(0, 3), 2, decades(0, 3));
+  c.inputResponse = 1 + static_cast<int>(unit(rng) * 5);
+  c.gainResponse = 1 + static_cast<int>(unit(rng) * 5);
+  for (int n = 1; n < nodes; ++n) c.elements.push_back(res(n, n + 1, decades(1, 4)));
+  const int extra = nodes + static_cast<int>(unit(rng) * 2 * nodes);
+  for (int e = 0; e < extra; ++e) {
+    const int a = node(rng), b = node(rng);
+    switch (kind(rng)) {
+      case 0: c.elements.push_back(res(a, b, decades(0, 5))); break;
+      case 1: c.elements.push_back(cap(a, b, decades(-13, -8), unit(rng) < 0.5 ? NOT_GIVEN : decades(0, 3))); break;
+      case 2: c.elements.push_back(ind(a, b, decades(-9, -4))); break;
+      case 3: c.elements.push_back(gm(a, b, node(rng), node(rng), decades(-4, 0))); break;
+      case 4: c.elements.push_back(line(EL_LINE, a, b, decades(1, 2.5), decades(-3, 1), decades(5, 9))); break;
+      default: c.elements.push_back(xfrmr(a, b, node(rng), node(rng), decades(-9, -4), decades(-9, -4), unit(rng))); break;
+    }
+  }
+  return c;
+}
+
+TEST(ParallelSweep, BitForBitTheOneThreadDriverOnRandomCircuits) {
+  std::mt19937_64 rng(20261222);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    Circuit c = random_network(rng, 3 + trial % 40);
+    const double start = std::pow(10.0, 3 + 5 * unit(rng));
+    // Short entries and long ones, one longer than the points accumulated ahead, so that the
+    // slots are reused; a Single entry and one that would never end between them.
+    c.sweeps = {lin_sweep(start, start * 3, start * 3 / (10 + 200 * unit(rng))),
+                single_sweep(start * 2),
+                log_sweep(start, start * 1000, 20 + static_cast<int>(700 * unit(rng))),
+                lin_sweep(start, start * 2, 0),
+                lin_sweep(start, start * 1.5, start / 40)};
+    const FullRecord one = run_with_threads(c, "1");
+    const FullRecord many = run_with_threads(c, trial % 2 == 0 ? "8" : "2");
+    expect_same_rows(one, many);
+  }
+}
+
+TEST(ParallelSweep, RowsHandedOnFromTheCallingThread) {
+  Circuit c = lc_ladder(20, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.2e6)};
+  const FullRecord rec = run_with_threads(c, "4");
+  ASSERT_EQ(rec.rows.size(), 497u);
+  for (std::thread::id id : rec.row_threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(ParallelSweep, CtrlBreakMidSweepStopsTheWorkers) {
+  Circuit c = lc_ladder(30, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 1000e6, 0.1e6), single_sweep(5e6)};
+  for (int at : {1, 37, 300}) {
+    SCOPED_TRACE(at);
+    const FullRecord many = run_with_threads(c, "8", at);
+    ASSERT_EQ(many.rows.size(), static_cast<size_t>(at));
+    EXPECT_EQ(many.calls.back(), "abort");
+    EXPECT_EQ(many.calls.size(), static_cast<size_t>(at) + 2);
+    expect_same_rows(run_with_threads(c, "1", at), many);
+  }
+}
+
+TEST(ParallelSweep, CtrlBreakFromTheHostWithWorkersOn) {
+  Circuit c = lc_ladder(30, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.1e6)};
+  TestSession t;
+  t.env["FERROLAN_THREADS"] = "8";
+  int polls = 0;
+  t.break_hook = [&] { return ++polls == 4; };
+  Recorder rec;
+  analyze(t.shell.con, c, 0, rec.consumer());
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "row", "row", "abort"}));
+  EXPECT_EQ(rec.frequencies, (std::vector<double>{1e6, 1e6 + 0.1e6}));
+}
+
+TEST(ParallelSweep, AConsumerThatThrowsLeavesNoWorkerRunning) {
+  Circuit c = lc_ladder(30, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 1000e6, 0.1e6)};
+  TestSession t;
+  t.env["FERROLAN_THREADS"] = "8";
+  Recorder rec;
+  rec.on_row = [&] {
+    if (rec.frequencies.size() == 10) throw BreakToPrompt{};
+  };
+  EXPECT_THROW(analyze(t.shell.con, c, 0, rec.consumer()), BreakToPrompt);
+  EXPECT_EQ(rec.frequencies.size(), 10u);
 }
