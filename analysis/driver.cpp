@@ -67,18 +67,21 @@ static bool has_points(SweepWalk w, int count) {
   return true;
 }
 
-// Below these an entry is solved on the calling thread alone: handing points between threads
-// costs more than a small matrix takes to solve.
-constexpr int PARALLEL_MIN_POINTS = 32;
-constexpr int PARALLEL_MIN_HIGHEST_INDEX = 8;
+// Below these an entry is solved on the calling thread alone: starting the workers and handing
+// points between threads cost more than they save (docs/performance.md has the figures).
+constexpr int PARALLEL_MIN_POINTS = 128;
+constexpr int PARALLEL_MIN_HIGHEST_INDEX = 20;
 constexpr int MAX_WORKERS = 8;
+// Without a setting: more workers than this start more slowly than they solve.
+constexpr unsigned DEFAULT_MAX_WORKERS = 4;
 // Points accumulated ahead of the one being handed on; their slots are reused in turn.
 constexpr uint64_t RING_SLOTS = 256;
 // The point count that tells the workers to stop.
 constexpr uint64_t STOPPED = UINT64_MAX;
 
 // The number of worker threads for sweeps: FERROLAN_THREADS when it is a whole number from 1 to
-// MAX_WORKERS (1: the calling thread alone), else the cores of the machine up to MAX_WORKERS.
+// MAX_WORKERS (1: the calling thread alone), else the cores of the machine up to
+// DEFAULT_MAX_WORKERS.
 static int worker_count(const Console& c) {
   const char* setting = c.host.getenv ? c.host.getenv("FERROLAN_THREADS") : nullptr;
   if (setting != nullptr && *setting != '\0') {
@@ -87,7 +90,7 @@ static int worker_count(const Console& c) {
     if (*end == '\0' && n >= 1 && n <= MAX_WORKERS) return static_cast<int>(n);
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::min<unsigned>(cores == 0 ? 1 : cores, MAX_WORKERS));
+  return static_cast<int>(std::min<unsigned>(cores == 0 ? 1 : cores, DEFAULT_MAX_WORKERS));
 }
 
 // One point: its frequency, set by the calling thread, and its result, set by a worker.

@@ -1,10 +1,13 @@
 // Speed of the engine: one frequency point and a whole 201-point sweep, for ladders and dense
-// networks of 5 to 50 nodes; the reference loops the dense point is measured against.
+// networks of 5 to 50 nodes, on one thread and through the driver on worker threads; the reference
+// loops the dense point is measured against.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "analysis/driver.h"
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
 #include "tests/engine_circuits.h"
@@ -47,6 +50,35 @@ static void sweep(benchmark::State& state, Network kind) {
   }
   state.counters["points/s"] = benchmark::Counter(201.0 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
+}
+
+// The whole analysis through the driver, `points` points from 1 MHz in steps of 495 kHz, with
+// FERROLAN_THREADS at range(1) (1: the calling thread alone): the cost of the threads against
+// what they save. The console output goes nowhere.
+static void driver_sweep(benchmark::State& state, Network kind, int points) {
+  Circuit c = network(kind, static_cast<int>(state.range(0)));
+  c.sweeps = {lin_sweep(1e6, 1e6 + 495e3 * (points - 1), 495e3)};
+  const std::string threads = std::to_string(state.range(1));
+  Console con;
+  con.host.write = [](std::string_view) {};
+  con.host.read_char = [] { return HOST_EOF; };
+  con.host.take_break = [] { return false; };
+  con.host.now = [] { return std::time_t{0}; };
+  con.host.getenv = [&](const char* name) {
+    return std::string_view(name) == "FERROLAN_THREADS" ? threads.c_str() : nullptr;
+  };
+  SweepConsumer consumer;
+  long rows = 0;
+  consumer.begin = [](const FreqSweep&) { return 1; };
+  consumer.row = [&](const PointResult& r, int) {
+    benchmark::DoNotOptimize(r);
+    ++rows;
+  };
+  consumer.end = [] {};
+  consumer.abort = [] {};
+  for (auto _ : state) analyze(con, c, 0, consumer);
+  state.counters["points/s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 
 // The complex multiply-subtracts the plain elimination of an n-node matrix performs: rows
@@ -119,6 +151,13 @@ BENCHMARK_CAPTURE(point, ladder_plain, LADDER, Elimination::PLAIN)->NODE_COUNTS;
 BENCHMARK_CAPTURE(point, dense_plain, DENSE, Elimination::PLAIN)->NODE_COUNTS;
 BENCHMARK_CAPTURE(sweep, ladder, LADDER)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sweep, dense, DENSE)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
+#define THREAD_COUNTS {1, 2, 4, 8}
+BENCHMARK_CAPTURE(driver_sweep, ladder_201, LADDER, 201)
+    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(driver_sweep, dense_201, DENSE, 201)
+    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(driver_sweep, ladder_128, LADDER, 128)
+    ->ArgsProduct({{16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
 BENCHMARK(reference_loop)->NODE_COUNTS;
 BENCHMARK(dense_point_over_reference)->Arg(50);
 
