@@ -36,6 +36,8 @@ static void print_help(const Edition& e) {
       "  FERROLAN_PRINTER        file that receives everything sent to the printer PRN\n"
       "                          (default: the print spooler lp, where installed)\n"
       "  FERROLAN_DRIVE_A .. _D  host directory that the drive letter A: .. D: stands for\n"
+      "  FERROLAN_THREADS        threads that solve a long sweep, 1 to 8 (default: the cores,\n"
+      "                          at most 4)\n"
       "  XDG_STATE_HOME          the history is kept in $XDG_STATE_HOME/ferrolan/history\n"
       "                          (default ~/.local/state/ferrolan/history)\n"
       "\n"
