@@ -312,17 +312,34 @@ static void repaint_for_key() {
   write_out();
 }
 
-// An interactive terminal: one line through the line editor, drawn where the program's cursor
-// stands. The wait lets only Ctrl-C, a new size and a return from Ctrl-Z in, between keys.
-static int read_edited_char() {
-  if (line_pos < line_data.size()) return next_line_char();
-  stdio_host_flush();
+// Ctrl-C, a new size and a return from Ctrl-Z are held back outside the wait for a key, so none
+// can arrive between its check and the wait; returns the mask to restore afterwards.
+static sigset_t block_wait_signals() {
   sigset_t waited, normal;
   sigemptyset(&waited);
   sigaddset(&waited, SIGINT);
   sigaddset(&waited, SIGWINCH);
   sigaddset(&waited, SIGCONT);
   sigprocmask(SIG_BLOCK, &waited, &normal);
+  return normal;
+}
+
+// Waits until standard input can be read, letting the held-back signals in meanwhile: 1 ready,
+// 0 interrupted by one of them, -1 when the wait itself failed.
+static int wait_for_stdin(const sigset_t& normal) {
+  fd_set fds;
+  FD_ZERO(&fds);
+  FD_SET(STDIN_FILENO, &fds);
+  if (::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal) >= 0) return 1;
+  return errno == EINTR ? 0 : -1;
+}
+
+// An interactive terminal: one line through the line editor, drawn where the program's cursor
+// stands. The wait lets only Ctrl-C, a new size and a return from Ctrl-Z in, between keys.
+static int read_edited_char() {
+  if (line_pos < line_data.size()) return next_line_char();
+  stdio_host_flush();
+  sigset_t normal = block_wait_signals();
   line_editor_begin();
   write_out();
   int result = HOST_EOF;
@@ -339,12 +356,9 @@ static int read_edited_char() {
       result = HOST_BREAK;
       break;
     }
-    fd_set fds;
-    FD_ZERO(&fds);
-    FD_SET(STDIN_FILENO, &fds);
-    int ready = ::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal);
+    int ready = wait_for_stdin(normal);
+    if (ready == 0) continue;
     if (ready < 0) {
-      if (errno == EINTR) continue;
       line_editor_cancel();
       tty_edit_clear(screen, out_buffer);
       break;
@@ -373,12 +387,7 @@ static int read_picture_key() {
   if (line_pos < line_data.size()) return next_line_char();
   if (in_pos < in_data.size()) return static_cast<unsigned char>(in_data[in_pos++]);
   stdio_host_flush();
-  sigset_t waited, normal;
-  sigemptyset(&waited);
-  sigaddset(&waited, SIGINT);
-  sigaddset(&waited, SIGWINCH);
-  sigaddset(&waited, SIGCONT);
-  sigprocmask(SIG_BLOCK, &waited, &normal);
+  sigset_t normal = block_wait_signals();
   int result = HOST_EOF;
   for (;;) {
     if (catch_up_with_terminal()) stdio_host_flush();
@@ -389,12 +398,9 @@ static int read_picture_key() {
       result = HOST_BREAK;
       break;
     }
-    fd_set fds;
-    FD_ZERO(&fds);
-    FD_SET(STDIN_FILENO, &fds);
-    int ready = ::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal);
+    int ready = wait_for_stdin(normal);
+    if (ready == 0) continue;
     if (ready < 0) {
-      if (errno == EINTR) continue;
       break;
     }
     unsigned char key;

@@ -1,5 +1,7 @@
 #include "tests/session.h"
 
+#include "tests/fixtures.h"
+
 TestSession::TestSession(const Edition& edition) {
   shell.con.edition = &edition;
   Host& h = shell.con.host;
@@ -19,10 +21,7 @@ TestSession::TestSession(const Edition& edition) {
   };
   h.take_break = [this]() { return break_hook ? break_hook() : false; };
   h.now = [this]() { return now; };
-  h.getenv = [this](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
+  h.getenv = settings_from(env);  // reads the map as it is at each call
 }
 
 int TestSession::run(std::string_view script) {
