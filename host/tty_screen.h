@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/screen_model.h"
-#include "shell/h19_stream.h"
+#include "host/h19_stream.h"
 
 // The capabilities of one terminal type, copied out of terminfo (padding removed).
 // An empty string is a capability the terminal does not have.

@@ -1,11 +1,11 @@
-#include "shell/tty_screen.h"
+#include "host/tty_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/host_stdio.h"
+#include "host/host_stdio.h"
 #include "tests/session.h"
 
 // A translator for a terminfo entry, started on a terminal of the given size; the start-up
