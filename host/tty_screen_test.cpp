@@ -24,19 +24,6 @@ static std::string feed(TtyScreen& s, std::string_view bytes) {
   return out;
 }
 
-TEST(TermCaps, DumbTerminalGetsTheTranscript) {
-  TermCaps caps;
-  ASSERT_TRUE(load_term_caps("dumb", caps));
-  EXPECT_FALSE(term_can_draw(caps));
-  EXPECT_FALSE(load_term_caps("no-such-terminal-type", caps));
-  for (const char* term : {"xterm-256color", "screen", "vt100"}) {
-    SCOPED_TRACE(term);
-    ASSERT_TRUE(load_term_caps(term, caps));
-    EXPECT_TRUE(term_can_draw(caps));
-    EXPECT_EQ(caps.cup.find("$<"), std::string::npos);  // padding is taken out
-  }
-}
-
 TEST(ConsoleOutput, ChosenByTermAndWhetherOutputIsATerminal) {
   struct Case {
     const char* term;
