@@ -4,7 +4,7 @@
 // terminal's cursor and video as far as it knows them. Cursor movements only change the model;
 // the terminal cursor is moved when something is drawn there, or by tty_sync. Save and restore
 // of the cursor are therefore the model's own and need nothing of the terminal.
-#include "shell/tty_screen.h"
+#include "host/tty_screen.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The console stream as events.
-#include "shell/h19_stream.h"
+#include "host/h19_stream.h"
 
 // Bytes that follow ESC in a complete sequence, or 0 while more are needed.
 static size_t escape_length(std::string_view after_esc) {

@@ -1,5 +1,5 @@
 // The plain transcript: rows of the screen model written out as lines when they are finished.
-#include "shell/transcript.h"
+#include "host/transcript.h"
 
 // The row's text (columns from..to) as the transcript shows it; trailing blanks dropped if trim.
 static std::string row_text(const Transcript& t, int row, int from = 1, int to = 80,

@@ -1,5 +1,5 @@
 // The real programs run with pipes: the plain transcript, graph pages and the command-line options.
-#include "shell/host_stdio.h"
+#include "host/host_stdio.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

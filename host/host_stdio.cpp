@@ -1,7 +1,7 @@
 // The process host. Signal handlers only record events (Ctrl-Break, a new terminal size, a
 // return from Ctrl-Z); the code that was interrupted acts on them. The handlers of the signals
 // that end the program give the terminal back first, with a sequence prepared beforehand.
-#include "shell/host_stdio.h"
+#include "host/host_stdio.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,9 +15,9 @@
 #include <ctime>
 #include <string>
 
-#include "shell/line_editor.h"
-#include "shell/transcript.h"
-#include "shell/tty_screen.h"
+#include "host/line_editor.h"
+#include "host/transcript.h"
+#include "host/tty_screen.h"
 
 static volatile sig_atomic_t break_pending = 0;
 static volatile sig_atomic_t resize_pending = 0;

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host_stdio.h"
+#include "host/main.h"
 #include "results/plot/plot_display.h"
-#include "shell/host_stdio.h"
 #include "shell/shell.h"
 
 static void print_usage(const Edition& e, std::FILE* to) {
