@@ -108,16 +108,37 @@ static uint64_t rows_between(uint64_t rows, int lowest, int below) {
   return rows & ((uint64_t{1} << below) - 1) & ~((uint64_t{1} << lowest) - 1);
 }
 
+// Whether a candidate's magnitude beats the best so far, c_abs(candidate) > c_abs(best), from
+// their squares in the wide format (sq_magnitude; c_abs takes the square root of the same
+// value). Square root and rounding never reverse an order, so a square not larger never wins;
+// a square larger by a margin far above the rounding of c_abs, both within the range where
+// c_abs gives normal finite doubles, always wins. Anything closer, or at the ends of the
+// range (denormal or infinite magnitudes), is decided by the exact comparison.
+static inline bool beats(Wide candidate, Wide best) {
+  if (!(candidate > best)) return false;  // not-a-numbers never win, as in the plain loop
+  constexpr Wide MARGIN = 1.0L + 0x1p-48L;  // a ratio of magnitudes about 1 + 2^-49
+  constexpr Wide LOW = 0x1p-2040L;           // c_abs normal above this square
+  constexpr Wide HIGH = 0x1p2046L;           // c_abs finite below this square
+  if (candidate <= HIGH && (best == 0 || best >= LOW) && candidate > best * MARGIN) return true;
+  return static_cast<double>(std::sqrt(candidate)) > static_cast<double>(std::sqrt(best));
+}
+
+static inline Wide sq_magnitude(const Analysis& a, int i, int k) {
+  const double re = a.rows[i][k];
+  const double im = a.rows[i][a.half + k];
+  return Wide{re} * re + Wide{im} * im;
+}
+
 void choose_pivot(Analysis& a, int k) {
-  double best = c_abs(entry(a, k, k));
+  Wide best = sq_magnitude(a, k, k);
   // Only rows that have written column k are candidates: an entry never written is (+0, +0),
   // whose magnitude 0 beats no candidate. They are visited from k - 1 down, as the plain loop
   // visits every row.
   uint64_t candidates = rows_between(a.columnRows[k], 3, k);
   while (candidates != 0) {
     const int i = 63 - std::countl_zero(candidates);
-    const double m = c_abs(entry(a, i, k));
-    if (m > best) {
+    const Wide m = sq_magnitude(a, i, k);
+    if (beats(m, best)) {
       exchange_in_columns(a, k, i);
       exchange_rows(a, k, i);
       best = m;
@@ -126,7 +147,18 @@ void choose_pivot(Analysis& a, int k) {
   }
 }
 
-static void choose_pivot_plain(Analysis& a, int k) {
+void choose_pivot_dense(Analysis& a, int k) {
+  Wide best = sq_magnitude(a, k, k);
+  for (int i = k - 1; i >= 3; --i) {
+    const Wide m = sq_magnitude(a, i, k);
+    if (beats(m, best)) {
+      exchange_rows(a, k, i);
+      best = m;
+    }
+  }
+}
+
+void choose_pivot_plain(Analysis& a, int k) {
   double best = c_abs(entry(a, k, k));
   for (int i = k - 1; i >= 3; --i) {
     double m = c_abs(entry(a, i, k));
@@ -250,6 +282,25 @@ void eliminate_node_plain(Analysis& a, int k) {
   }
 }
 
+// The plain elimination with each row updated four columns at a time: the same operations on
+// the same entries in the same order, lane by lane, so the same bits. Column k is left as it is
+// (nothing reads it again), and rows 1..k-1 are recorded as written in columns 1..k-1 once per
+// row, outside the update.
+static void eliminate_node_dense(Analysis& a, int k) {
+  const int h = a.half;
+  const double* kr = a.rows[k];
+  const double* ki = a.rows[k] + h;
+  const Complex pivot = {kr[k], ki[k]};
+  const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
+  for (int i = k - 1; i >= 1; --i) {
+    double* yr = a.rows[i];
+    double* yi = a.rows[i] + h;
+    const Complex t = c_div({yr[k], yi[k]}, pivot);
+    update_range(yr, yi, kr, ki, t, 1, k);
+    a.written[i] |= live;
+  }
+}
+
 Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
 }
@@ -305,13 +356,19 @@ void build_matrix(Analysis& a, Elimination how) {
   }
   // The plain loops record every entry they write, so the next clear of the written entries
   // still leaves the whole matrix at (+0, +0).
-  if (how == Elimination::FAST) how = stamps_dense(a) ? Elimination::PLAIN : Elimination::SKIPPING;
-  if (how == Elimination::SKIPPING) index_columns(a);
-  for (int k = a.map.highestIndex; k >= 3; --k) {
-    if (how == Elimination::PLAIN) {
+  if (how == Elimination::FAST && stamps_dense(a)) {
+    for (int k = a.map.highestIndex; k >= 3; --k) {
+      choose_pivot_dense(a, k);
+      eliminate_node_dense(a, k);
+    }
+  } else if (how == Elimination::PLAIN) {
+    for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_plain(a, k);
       eliminate_node_plain(a, k);
-    } else {
+    }
+  } else {
+    index_columns(a);
+    for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot(a, k);
       eliminate_node(a, k);
     }

@@ -109,8 +109,14 @@ void stamp_susceptance(Analysis& a, double b);
 
 // Fills columnRows from the rows' written columns; build_matrix does it after stamping.
 void index_columns(Analysis& a);
-// Row exchange among rows 3..k so that row k holds the largest magnitude of column k; a tie
-// keeps the row in place. Reads and keeps columnRows, as eliminate_node does.
+// Row exchange among rows 3..k so that row k holds the largest magnitude (c_abs) of column k,
+// the rows visited from k - 1 down; a tie keeps the row in place. choose_pivot_plain compares
+// the magnitudes of every row; choose_pivot_dense makes the same choice from the squared
+// magnitudes, taking the square roots only where they could decide otherwise; choose_pivot
+// does that among the rows that have written column k, reading and keeping columnRows, as
+// eliminate_node does.
+void choose_pivot_plain(Analysis& a, int k);
+void choose_pivot_dense(Analysis& a, int k);
 void choose_pivot(Analysis& a, int k);
 // Eliminates index k from rows 1..k-1, skipping updates that cannot change a bit.
 void eliminate_node(Analysis& a, int k);
