@@ -65,20 +65,6 @@ void set_frequency(Analysis& a, double frequency) {
   a.omega = 6.283185307179586 * frequency;
 }
 
-void stamp_conductance(Analysis& a, double g) {
-  add_re(a, a.i1, a.i1, g);
-  sub_re(a, a.i1, a.i2, g);
-  sub_re(a, a.i2, a.i1, g);
-  add_re(a, a.i2, a.i2, g);
-}
-
-void stamp_susceptance(Analysis& a, double b) {
-  add_im(a, a.i1, a.i1, b);
-  sub_im(a, a.i1, a.i2, b);
-  sub_im(a, a.i2, a.i1, b);
-  add_im(a, a.i2, a.i2, b);
-}
-
 static void exchange_rows(Analysis& a, int k, int i) {
   std::swap(a.rows[k], a.rows[i]);
   std::swap(a.written[k], a.written[i]);
@@ -93,13 +79,14 @@ void index_columns(Analysis& a) {
   }
 }
 
-// Rows k and i exchanged in the row sets of the columns still in use (1..k) that either of
-// them has written.
+// Rows k and i exchanged in the row sets of the columns still in use (1..k). A column's row set
+// holds exactly the rows whose written columns hold it.
 static void exchange_in_columns(Analysis& a, int k, int i) {
+  // A column written by both rows, or by neither, holds both or neither: nothing to change.
   const uint64_t inUse = ((uint64_t{2} << k) - 1) & ~uint64_t{1};
-  for (uint64_t m = (a.written[k] | a.written[i]) & inUse; m != 0; m &= m - 1) {
-    uint64_t& rows = a.columnRows[std::countr_zero(m)];
-    if (((rows >> k) & 1) != ((rows >> i) & 1)) rows ^= (uint64_t{1} << k) | (uint64_t{1} << i);
+  const uint64_t both = (uint64_t{1} << k) | (uint64_t{1} << i);
+  for (uint64_t m = (a.written[k] ^ a.written[i]) & inUse; m != 0; m &= m - 1) {
+    a.columnRows[std::countr_zero(m)] ^= both;
   }
 }
 
@@ -129,7 +116,7 @@ static inline Wide sq_magnitude(const Analysis& a, int i, int k) {
   return Wide{re} * re + Wide{im} * im;
 }
 
-void choose_pivot(Analysis& a, int k) {
+static inline void choose_pivot_sparse(Analysis& a, int k) {
   Wide best = sq_magnitude(a, k, k);
   // Only rows that have written column k are candidates: an entry never written is (+0, +0),
   // whose magnitude 0 beats no candidate. They are visited from k - 1 down, as the plain loop
@@ -146,6 +133,8 @@ void choose_pivot(Analysis& a, int k) {
     candidates = rows_between(a.columnRows[k], 3, i);
   }
 }
+
+void choose_pivot(Analysis& a, int k) { choose_pivot_sparse(a, k); }
 
 void choose_pivot_dense(Analysis& a, int k) {
   Wide best = sq_magnitude(a, k, k);
@@ -228,7 +217,13 @@ static void mark_written(Analysis& a, int i, uint64_t columns) {
   a.written[i] |= columns;
 }
 
-void eliminate_node(Analysis& a, int k) {
+// Whether a double is finite, from its exponent bits.
+static inline bool finite_bits(double x) {
+  constexpr uint64_t EXPONENT = 0x7FF0000000000000ULL;
+  return (std::bit_cast<uint64_t>(x) & EXPONENT) != EXPONENT;
+}
+
+static inline void eliminate_sparse(Analysis& a, int k) {
   const int h = a.half;
   const double* kr = a.rows[k];
   const double* ki = a.rows[k] + h;
@@ -239,22 +234,23 @@ void eliminate_node(Analysis& a, int k) {
   int pivotCount = 0;
   for (uint64_t m = pivotColumns; m != 0; m &= m - 1) {
     const int j = std::countr_zero(m);
-    if (!std::isfinite(kr[j]) || !std::isfinite(ki[j])) rowFinite = false;
+    rowFinite &= finite_bits(kr[j]) & finite_bits(ki[j]);
     ++pivotCount;
   }
-  const bool zeroEntryGivesZero = std::isfinite(pivot.re) && std::isfinite(pivot.im) &&
+  const bool zeroEntryGivesZero = finite_bits(pivot.re) && finite_bits(pivot.im) &&
                                   (pivot.re != 0.0 || pivot.im != 0.0);
   const bool dense = 2 * pivotCount >= k - 1;
   // The rows to update: those that have written column k, or every row when the multiplier
   // of an unwritten entry would not be a pair of zeros.
   uint64_t rows = zeroEntryGivesZero && rowFinite ? rows_between(a.columnRows[k], 1, k)
                                                   : rows_between(~uint64_t{0}, 1, k);
-  for (; rows != 0; rows &= ~(uint64_t{1} << (63 - std::countl_zero(rows)))) {
+  while (rows != 0) {
     const int i = 63 - std::countl_zero(rows);
+    rows ^= uint64_t{1} << i;
     double* yr = a.rows[i];
     double* yi = a.rows[i] + h;
     const Complex t = c_div({yr[k], yi[k]}, pivot);
-    if (std::isfinite(t.re) && std::isfinite(t.im)) {
+    if (finite_bits(t.re) && finite_bits(t.im)) {
       if (t.re == 0.0 && t.im == 0.0 && rowFinite) continue;
       if (dense) {
         update_range(yr, yi, kr, ki, t, 1, k);
@@ -269,6 +265,8 @@ void eliminate_node(Analysis& a, int k) {
     }
   }
 }
+
+void eliminate_node(Analysis& a, int k) { eliminate_sparse(a, k); }
 
 void eliminate_node_plain(Analysis& a, int k) {
   for (int i = k - 1; i >= 1; --i) {
@@ -305,11 +303,19 @@ Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
 }
 
+// The number of bits set, without the processor's instruction (the portable build has none).
+static inline int bit_count(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ULL);
+  m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
+}
+
 // Rows written in half their entries or more are cleared whole, the others entry by entry.
 static void clear_written(Analysis& a) {
   for (int i = 0; i < a.size; ++i) {
     double* r = a.rows[i];
-    if (2 * std::popcount(a.written[i]) >= a.size) {
+    if (2 * bit_count(a.written[i]) >= a.size) {
       std::memset(r, 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
       a.written[i] = 0;
       continue;
@@ -335,7 +341,7 @@ static bool stamps_dense(const Analysis& a) {
   const int h = a.map.highestIndex;
   const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
   int count = 0;
-  for (int i = 1; i <= h; ++i) count += std::popcount(a.written[i] & columns);
+  for (int i = 1; i <= h; ++i) count += bit_count(a.written[i] & columns);
   return 2 * count >= h * h;
 }
 
@@ -369,8 +375,8 @@ void build_matrix(Analysis& a, Elimination how) {
   } else {
     index_columns(a);
     for (int k = a.map.highestIndex; k >= 3; --k) {
-      choose_pivot(a, k);
-      eliminate_node(a, k);
+      choose_pivot_sparse(a, k);
+      eliminate_sparse(a, k);
     }
   }
   TwoPort& t = a.port;

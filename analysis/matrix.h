@@ -104,8 +104,18 @@ inline void sub_entry(Analysis& a, int i, int j, Complex v) {
 
 // Between the indices i1 and i2 of the element being stamped: +g on the two diagonal entries,
 // -g on the two off-diagonal ones, on the real parts (conductance) or imaginary parts.
-void stamp_conductance(Analysis& a, double g);
-void stamp_susceptance(Analysis& a, double b);
+inline void stamp_conductance(Analysis& a, double g) {
+  add_re(a, a.i1, a.i1, g);
+  sub_re(a, a.i1, a.i2, g);
+  sub_re(a, a.i2, a.i1, g);
+  add_re(a, a.i2, a.i2, g);
+}
+inline void stamp_susceptance(Analysis& a, double b) {
+  add_im(a, a.i1, a.i1, b);
+  sub_im(a, a.i1, a.i2, b);
+  sub_im(a, a.i2, a.i1, b);
+  add_im(a, a.i2, a.i2, b);
+}
 
 // Fills columnRows from the rows' written columns; build_matrix does it after stamping.
 void index_columns(Analysis& a);
