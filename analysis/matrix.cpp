@@ -46,16 +46,37 @@ bool allocate_matrix(Analysis& a) {
   const size_t stride = 2 * static_cast<size_t>(a.half);
   a.storage.reset(new (std::nothrow) double[stride * static_cast<size_t>(a.size)]);
   if (!a.storage) return false;
-  std::memset(a.storage.get(), 0, sizeof(double) * stride * static_cast<size_t>(a.size));
+  a.base = a.storage.get();
+  std::memset(a.base, 0, sizeof(double) * stride * static_cast<size_t>(a.size));
   for (int i = 0; i < a.size; ++i) {
-    a.rows[i] = a.storage.get() + stride * static_cast<size_t>(i);
+    a.rows[i] = a.base + stride * static_cast<size_t>(i);
     a.written[i] = 0;
+    a.stampWritten[i] = 0;
   }
+  // Every index lies in 0..highestIndex (map_nodes numbered them all), so every place lies in
+  // the storage.
+  for (size_t e = 0; e < a.nodes.size(); ++e) {
+    ElementNodes& n = a.nodes[e];
+    stamped_fields(a.circuit->elements[e].type, n.stamped);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        n.at[r][c] = static_cast<int>(stride) * n.index[r] + n.index[c];
+        if ((n.stamped[r] >> c) & 1) a.stampWritten[n.index[r]] |= uint64_t{1} << n.index[c];
+      }
+    }
+  }
+  // Whether the stamps write at least half of the entries of rows and columns 1..highestIndex.
+  const int h = a.map.highestIndex;
+  const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
+  int count = 0;
+  for (int i = 1; i <= h; ++i) count += std::popcount(a.stampWritten[i] & columns);
+  a.denseStamps = 2 * count >= h * h;
   return true;
 }
 
 void free_matrix(Analysis& a) {
   a.storage.reset();
+  a.base = nullptr;
   for (double*& r : a.rows) r = nullptr;
   a.size = 0;
 }
@@ -317,7 +338,6 @@ static void clear_written(Analysis& a) {
     double* r = a.rows[i];
     if (2 * bit_count(a.written[i]) >= a.size) {
       std::memset(r, 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
-      a.written[i] = 0;
       continue;
     }
     for (uint64_t m = a.written[i]; m != 0; m &= m - 1) {
@@ -325,24 +345,21 @@ static void clear_written(Analysis& a) {
       r[j] = 0.0;
       r[a.half + j] = 0.0;
     }
-    a.written[i] = 0;
   }
 }
 
 static void clear_all(Analysis& a) {
-  for (int i = 0; i < a.size; ++i) {
-    std::memset(a.rows[i], 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
-    a.written[i] = 0;
-  }
+  std::memset(a.base, 0, sizeof(double) * 2 * static_cast<size_t>(a.half) *
+                             static_cast<size_t>(a.size));
 }
 
-// Whether the stamps wrote at least half of the entries of rows and columns 1..highestIndex.
-static bool stamps_dense(const Analysis& a) {
-  const int h = a.map.highestIndex;
-  const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
-  int count = 0;
-  for (int i = 1; i <= h; ++i) count += bit_count(a.written[i] & columns);
-  return 2 * count >= h * h;
+// The rows back in their places in the storage, written where the stamps will write.
+static void rows_home(Analysis& a) {
+  const size_t stride = 2 * static_cast<size_t>(a.half);
+  for (int i = 0; i < a.size; ++i) {
+    a.rows[i] = a.base + stride * static_cast<size_t>(i);
+    a.written[i] = a.stampWritten[i];
+  }
 }
 
 void build_matrix(Analysis& a, Elimination how) {
@@ -351,18 +368,16 @@ void build_matrix(Analysis& a, Elimination how) {
   } else {
     clear_written(a);
   }
+  rows_home(a);
   const Circuit& circuit = *a.circuit;
-  for (size_t e = 0; e < circuit.elements.size(); ++e) {
-    const ElementNodes& n = a.nodes[e];
-    a.i1 = n.index[0];
-    a.i2 = n.index[1];
-    a.i3 = n.index[2];
-    a.i4 = n.index[3];
+  const size_t count = circuit.elements.size();
+  for (size_t e = 0; e < count; ++e) {
+    stamp_select(a, e);
     stamp_element(a, circuit.elements[e]);
   }
   // The plain loops record every entry they write, so the next clear of the written entries
   // still leaves the whole matrix at (+0, +0).
-  if (how == Elimination::FAST && stamps_dense(a)) {
+  if (how == Elimination::FAST && a.denseStamps) {
     for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_dense(a, k);
       eliminate_node_dense(a, k);

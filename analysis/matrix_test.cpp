@@ -149,8 +149,10 @@ TEST(Pivot, LargestMagnitudeAmongTheInnerRowsTiesKeepTheRowInPlace) {
       {"zero pivot, a candidate", {{}, {}, {}, {-1, 0}, {}, {}}, 3},
       // Squares that differ where the magnitudes do not, or by less than the margin.
       {"a larger square, the same magnitude: a tie", {{}, {}, {}, {}, {1, 1e-9}, {1, 0}}, 5},
-      {"a larger square by one unit: larger", {{}, {}, {}, {}, {std::nextafter(1.0, 2.0), 0}, {1, 0}}, 4},
-      {"denormal magnitudes rounding together: a tie", {{}, {}, {}, {}, {tiny, tiny}, {tiny, 0}}, 5},
+      {"a larger square by one unit: larger",
+       {{}, {}, {}, {}, {std::nextafter(1.0, 2.0), 0}, {1, 0}}, 4},
+      {"denormal magnitudes rounding together: a tie",
+       {{}, {}, {}, {}, {tiny, tiny}, {tiny, 0}}, 5},
       {"denormal magnitudes rounding together, then a larger one",
        {{}, {}, {}, {2 * tiny, 0}, {tiny, tiny}, {tiny, 0}}, 3},
       {"infinite magnitudes of finite entries: a tie",
