@@ -20,6 +20,8 @@ const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
 const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", ""};
 const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", ""};
 const char* const KW_EMPTY[] = {""};
+// ORDER TUNE_SERIES: the positions are the TuneSeries codes of circuit/tuning.h.
+const char* const KW_TUNE_SERIES[] = {"E6", "E12", "E24", "E48", "E96", "E192", "Fine", ""};
 
 // Only a..z are folded; every other character stands for itself.
 static char fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }

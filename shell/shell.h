@@ -1,4 +1,4 @@
-// The command shell: start-up, the command cycle with its dispatch, and the program entry.
+// The command shell: start-up and the command cycle with its dispatch.
 #pragma once
 
 #include <string>
@@ -28,8 +28,6 @@ struct Shell {
 
 // Start-up and the command cycle until QUIT or the end of input; returns the exit status.
 int run_session(Shell& s);
-// The program entry of both editions: options, the host of this process, then run_session.
-int ferrolan_main(const Edition& edition, int argc, char** argv);
 
 // Thrown by QUIT to leave the command cycle; run_session returns the status.
 struct ProgramExit {

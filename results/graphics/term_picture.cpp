@@ -122,17 +122,16 @@ static std::string cursor_to(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup) {
-  int width = 0, height = 0;
-  picture_cells(image, setup, &width, &height);
-  int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
-  int left = (setup.columns - width) / 2 + 1;
-
+// The library's configuration for a canvas of width x height cells in the setup's protocol and
+// colours. The symbol map it holds for symbols is returned in *symbols (or nullptr) for the
+// caller to unref with the configuration.
+static ChafaCanvasConfig* canvas_config(const TermPictureSetup& setup, int width, int height,
+                                        ChafaSymbolMap** symbols) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, width, height);
   chafa_canvas_config_set_cell_geometry(config, std::max(setup.cell_width, 1),
                                         std::max(setup.cell_height, 1));
-  ChafaSymbolMap* symbols = nullptr;
+  *symbols = nullptr;
   switch (setup.protocol) {
     case PictureProtocol::SIXEL:
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
@@ -145,19 +144,19 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
       break;
     case PictureProtocol::SYMBOLS:
       chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-      symbols = chafa_symbol_map_new();
+      *symbols = chafa_symbol_map_new();
       if (setup.braille) {
         // Braille cells hold 2 x 4 dots, the finest grain a text screen has: thin grid lines,
         // the curve and the dotted subdivisions stay lines. Only the dots are coloured; every
         // row is laid on black below.
-        chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+        chafa_symbol_map_add_by_tags(*symbols, CHAFA_SYMBOL_TAG_BRAILLE);
         chafa_canvas_config_set_fg_only_enabled(config, TRUE);
       } else {
         chafa_symbol_map_add_by_tags(
-            symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
-                                                  CHAFA_SYMBOL_TAG_HALF));
+            *symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK |
+                                                   CHAFA_SYMBOL_TAG_HALF));
       }
-      chafa_canvas_config_set_symbol_map(config, symbols);
+      chafa_canvas_config_set_symbol_map(config, *symbols);
       break;
   }
   ChafaCanvasMode mode = setup.colours >= 16777216 ? CHAFA_CANVAS_MODE_TRUECOLOR
@@ -167,29 +166,41 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
   chafa_canvas_config_set_canvas_mode(config, mode);
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_work_factor(config, 1.0f);
-
-  // The page at the exact pixel size the canvas works at (8 x 8 per symbol cell, the cell's
-  // own pixels for images), so the library scales nothing and no line is blended away. For
-  // braille the page is first brought to the dots, 2 x 4 per cell, each dot then filling its
-  // part of the cell whole.
-  bool images = setup.protocol != PictureProtocol::SYMBOLS;
-  int pixel_width = width * (images ? std::max(setup.cell_width, 1) : 8);
-  int pixel_height = height * (images ? std::max(setup.cell_height, 1) : 8);
-  std::vector<std::uint8_t> rgba;
-  if (!images && setup.braille) {
-    PageImage dots;
-    dots.width = width * 2;
-    dots.height = height * 4;
-    std::vector<std::uint8_t> pooled = scaled_rgba(image, dots.width, dots.height);
-    dots.rgb.reserve(pooled.size() / 4 * 3);
-    for (std::size_t i = 0; i < pooled.size(); i += 4)
-      dots.rgb.insert(dots.rgb.end(), {pooled[i], pooled[i + 1], pooled[i + 2]});
-    rgba = scaled_rgba(dots, pixel_width, pixel_height);
-  } else {
-    rgba = scaled_rgba(image, pixel_width, pixel_height);
-  }
   chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  return config;
+}
+
+// The canvas' pixels: the page at the exact pixel size the canvas works at (8 x 8 per symbol
+// cell, the cell's own pixels for images), so the library scales nothing and no line is
+// blended away. For braille the page is first brought to the dots, 2 x 4 per cell, each dot
+// then filling its part of the cell whole.
+static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
+                                               const TermPictureSetup& setup, int width,
+                                               int height, int* pixel_width, int* pixel_height) {
+  bool images = setup.protocol != PictureProtocol::SYMBOLS;
+  *pixel_width = width * (images ? std::max(setup.cell_width, 1) : 8);
+  *pixel_height = height * (images ? std::max(setup.cell_height, 1) : 8);
+  if (images || !setup.braille) return scaled_rgba(image, *pixel_width, *pixel_height);
+  PageImage dots;
+  dots.width = width * 2;
+  dots.height = height * 4;
+  std::vector<std::uint8_t> pooled = scaled_rgba(image, dots.width, dots.height);
+  dots.rgb.reserve(pooled.size() / 4 * 3);
+  for (std::size_t i = 0; i < pooled.size(); i += 4)
+    dots.rgb.insert(dots.rgb.end(), {pooled[i], pooled[i + 1], pooled[i + 2]});
+  return scaled_rgba(dots, *pixel_width, *pixel_height);
+}
+
+// The library's bytes for the page in width x height cells: symbol rows separated by line
+// feeds, or one image.
+static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup,
+                                  int width, int height) {
+  ChafaSymbolMap* symbols = nullptr;
+  ChafaCanvasConfig* config = canvas_config(setup, width, height, &symbols);
+  int pixel_width = 0, pixel_height = 0;
+  std::vector<std::uint8_t> rgba =
+      canvas_pixels(image, setup, width, height, &pixel_width, &pixel_height);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixel_width,
                                pixel_height, pixel_width * 4);
@@ -206,9 +217,13 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
   chafa_canvas_unref(canvas);
   chafa_canvas_config_unref(config);
   if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+  return picture;
+}
 
-  // Black all round, then the picture from its top-left cell; symbol rows each placed by
-  // cursor address, so no row end can scroll the screen.
+// The screen's bytes: black all round, then the picture from its top-left cell (top, left);
+// symbol rows each placed by cursor address, so no row end can scroll the screen.
+static std::string placed_picture(const std::string& picture, const TermPictureSetup& setup,
+                                  int top, int left) {
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
   const char* black = setup.colours >= 16777216 ? "\x1b[48;2;0;0;0m"
                       : setup.colours >= 256    ? "\x1b[48;5;16m"
@@ -230,6 +245,14 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
   }
   out += "\x1b[0m";
   return out;
+}
+
+std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup) {
+  int width = 0, height = 0;
+  picture_cells(image, setup, &width, &height);
+  int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
+  int left = (setup.columns - width) / 2 + 1;
+  return placed_picture(printed_canvas(image, setup, width, height), setup, top, left);
 }
 
 std::string term_picture_remove(const TermPictureSetup& setup) {

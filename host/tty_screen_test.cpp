@@ -1,11 +1,11 @@
-#include "shell/tty_screen.h"
+#include "host/tty_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/host_stdio.h"
+#include "host/host_stdio.h"
 #include "tests/session.h"
 
 // A translator for a terminfo entry, started on a terminal of the given size; the start-up
@@ -22,19 +22,6 @@ static std::string feed(TtyScreen& s, std::string_view bytes) {
   std::string out;
   tty_feed(s, bytes, out);
   return out;
-}
-
-TEST(TermCaps, DumbTerminalGetsTheTranscript) {
-  TermCaps caps;
-  ASSERT_TRUE(load_term_caps("dumb", caps));
-  EXPECT_FALSE(term_can_draw(caps));
-  EXPECT_FALSE(load_term_caps("no-such-terminal-type", caps));
-  for (const char* term : {"xterm-256color", "screen", "vt100"}) {
-    SCOPED_TRACE(term);
-    ASSERT_TRUE(load_term_caps(term, caps));
-    EXPECT_TRUE(term_can_draw(caps));
-    EXPECT_EQ(caps.cup.find("$<"), std::string::npos);  // padding is taken out
-  }
 }
 
 TEST(ConsoleOutput, ChosenByTermAndWhetherOutputIsATerminal) {

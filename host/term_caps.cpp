@@ -1,6 +1,6 @@
 // Terminfo access for the terminal translator, kept apart: <term.h> defines macros named
 // lines, columns and the like that would clash with ordinary names elsewhere.
-#include "shell/tty_screen.h"
+#include "host/term_caps.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,4 +1,4 @@
 // ferrolan: the 448-line edition with group delay.
-#include "shell/shell.h"
+#include "host/main.h"
 
 int main(int argc, char** argv) { return ferrolan_main(EDITION_FERROLAN, argc, argv); }

@@ -1,4 +1,4 @@
-#include "shell/line_editor.h"
+#include "host/line_editor.h"
 
 #include <gtest/gtest.h>
 

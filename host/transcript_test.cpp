@@ -1,4 +1,4 @@
-#include "shell/transcript.h"
+#include "host/transcript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The plain transcript: rows of the screen model written out as lines when they are finished.
-#include "shell/transcript.h"
+#include "host/transcript.h"
 
 // The row's text (columns from..to) as the transcript shows it; trailing blanks dropped if trim.
 static std::string row_text(const Transcript& t, int row, int from = 1, int to = 80,
@@ -150,7 +150,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
     default:
       break;
   }
-  screen_feed(m, e.raw);
+  screen_apply(m, e);
 }
 
 void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {

@@ -1,6 +1,6 @@
 // Line editing through GNU readline. readline never writes the screen itself: the redisplay
 // hook hands the line to the host's drawer, which draws it where the program's cursor stands.
-#include "shell/line_editor.h"
+#include "host/line_editor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
