@@ -18,6 +18,14 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
   const MatchCase cases[] = {
       // commands: the capitals are the minimum, the first match wins
       {"commands", KW_COMMANDS, "NEW", 1},
+      {"commands", KW_COMMANDS, "t", 13},
+      {"commands", KW_COMMANDS, "tu", 22},
+      {"commands", KW_COMMANDS, "TUNE", 22},
+      {"commands", KW_COMMANDS, "tuner", TOK_BAD},
+      {"tune series", KW_TUNE_SERIES, "e24", 3},
+      {"tune series", KW_TUNE_SERIES, "E1", TOK_BAD},
+      {"tune series", KW_TUNE_SERIES, "e192", 6},
+      {"tune series", KW_TUNE_SERIES, "f", 7},
       {"commands", KW_COMMANDS, "ne", TOK_BAD},
       {"commands", KW_COMMANDS, "cl", 2},
       {"commands", KW_COMMANDS, "c", 6},
@@ -154,7 +162,8 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
   const Case cases[] = {
       {"commands", KW_COMMANDS,
        {"NEW", "CLear", "List", "Append", "Insert", "Change", "DELete", "Print", "QUIT", "RS", "RL",
-        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot"}},
+        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot",
+        "TUne"}},
       {"list kinds", KW_LIST_KINDS, {"Elem", "Freq"}},
       {"element types", KW_ELEMENT_TYPES,
        {"Res", "Cap", "Ind", "Gm", "Line", "Ostub", "Sstub", "XFrmr", "XTal", "Mxtal", "Trans"}},
@@ -167,6 +176,7 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
       {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
       {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
       {"empty", KW_EMPTY, {}},
+      {"tune series", KW_TUNE_SERIES, {"E6", "E12", "E24", "E48", "E96", "E192", "Fine"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
