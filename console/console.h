@@ -24,7 +24,7 @@ constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
-// Every member must be set; make_stdio_host (host/host_stdio.h) and the test harness fill them.
+// Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.
 struct Host {
   std::function<void(std::string_view)> write;     ///< the console byte stream (H19 sequences)
   std::function<int()> read_char;                   ///< next input byte, HOST_EOF or HOST_BREAK

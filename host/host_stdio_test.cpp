@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,4 +227,112 @@ TEST(GraphPages, PictureSetupFollowsTheTerminalAndItsCellSize) {
     EXPECT_EQ(s.cell_width, k.setup_cell_width);
     EXPECT_EQ(s.cell_height, k.setup_cell_height);
   }
+}
+
+namespace {
+
+// A host record over streams in memory: the input handed out `chunk` bytes at a time, the
+// output collected.
+struct MemoryHost {
+  StdioHost record;
+  std::string input;
+  size_t chunk = 4096;
+  size_t pos = 0;
+  std::string out;
+
+  explicit MemoryHost(ConsoleOutput output, std::string in, size_t chunk_size = 4096)
+      : input(std::move(in)), chunk(chunk_size) {
+    record.output = output;
+    record.read_input = [this](char* buffer, size_t size) -> long {
+      size_t n = std::min({size, chunk, input.size() - pos});
+      input.copy(buffer, n, pos);
+      pos += n;
+      return static_cast<long>(n);
+    };
+    record.write_output = [this](std::string_view bytes) { out.append(bytes); };
+  }
+};
+
+// The whole session through the host record, as the program runs it.
+std::string run_in_memory(ConsoleOutput output, const std::string& script, size_t chunk) {
+  MemoryHost m(output, script, chunk);
+  Shell s;
+  stdio_host_connect(m.record, s.con.host);
+  run_session(s);
+  stdio_host_finish(m.record);
+  return m.out;
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char ch : text) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  return crlf;
+}
+
+}  // namespace
+
+// The readers assemble lines however the input arrives: the transcript of a script is the same
+// byte for byte whether it comes a byte, a few bytes or all at once, with LF or CR LF ends.
+TEST(HostRecord, TranscriptOfAScriptInMemoryWhateverTheChunks) {
+  for (const std::string& script : {std::string(SESSION_SCRIPT), with_crlf(SESSION_SCRIPT)}) {
+    for (size_t chunk : {size_t{1}, size_t{5}, size_t{4096}}) {
+      SCOPED_TRACE(std::to_string(chunk) + (script.find('\r') != std::string::npos ? " crlf" : ""));
+      EXPECT_EQ(run_in_memory(ConsoleOutput::TRANSCRIPT, script, chunk), SESSION_TRANSCRIPT);
+    }
+  }
+}
+
+// The h19 stream is the console stream as the program writes it, byte for byte.
+TEST(HostRecord, H19StreamInMemoryIsTheConsoleStream) {
+  TestSession reference;
+  reference.run(SESSION_SCRIPT);
+  for (size_t chunk : {size_t{1}, size_t{4096}}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(run_in_memory(ConsoleOutput::H19, SESSION_SCRIPT, chunk), reference.bytes);
+  }
+}
+
+// A transcript reader hands out one whole line at a time, echoed after the prompt it answers;
+// an unterminated last line is a line, and then the input ends.
+TEST(HostRecord, TranscriptReaderDeliversWholeLinesThenTheEnd) {
+  MemoryHost m(ConsoleOutput::TRANSCRIPT, "ab\r\ncd", 1);
+  Host host;
+  stdio_host_connect(m.record, host);
+  host.write("\x1bY8*Value? ");  // a prompt on row 25, column 11
+  std::string got;
+  for (int ch = host.read_char(); ch >= 0; ch = host.read_char()) got.push_back(static_cast<char>(ch));
+  EXPECT_EQ(got, "ab\r\ncd");
+  EXPECT_EQ(host.read_char(), HOST_EOF);
+  stdio_host_finish(m.record);
+  EXPECT_EQ(m.out, "Value? ab\ncd\n");
+}
+
+// A Ctrl-Break reaches the reader waiting for input; at a terminal it also throws away what was
+// typed ahead, while a script keeps its next lines.
+TEST(HostRecord, CtrlBreakDropsTypeAheadOnlyAtATerminal) {
+  stdio_host_catch_break();
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "script");
+    MemoryHost m(ConsoleOutput::H19, "one\ntwo\n");
+    m.record.stdin_terminal = terminal;
+    Host host;
+    stdio_host_connect(m.record, host);
+    EXPECT_EQ(host.read_char(), 'o');
+    EXPECT_FALSE(host.take_break());
+    std::raise(SIGINT);
+    EXPECT_TRUE(host.take_break());
+    EXPECT_FALSE(host.take_break());  // once for each Ctrl-Break
+    EXPECT_EQ(host.read_char(), terminal ? HOST_EOF : 'n');
+  }
+  // A Ctrl-Break while the reader waits for more input ends the wait.
+  MemoryHost m(ConsoleOutput::TRANSCRIPT, "");
+  Host host;
+  stdio_host_connect(m.record, host);
+  std::raise(SIGINT);
+  EXPECT_EQ(host.read_char(), HOST_BREAK);
+  EXPECT_EQ(host.read_char(), HOST_EOF);
+  std::signal(SIGINT, SIG_DFL);
 }

@@ -315,15 +315,40 @@ void plot_finish(Plot& p, Console& c) {
   plot_leave(p, c);
 }
 
-// Saves the page as plotNNN.png in the directory; false with saveError set when it cannot.
+int highest_page_image(const std::string& dir) {
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() < 11 || name.compare(0, 4, "plot") != 0 ||
+        name.compare(name.size() - 4, 4, ".png") != 0)
+      continue;
+    std::string digits = name.substr(4, name.size() - 8);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
+// Saves the page as plotNNN.png in the directory, numbered on from the highest image there, so
+// no earlier image is replaced; false with saveError set when it cannot.
 static bool save_page(Plot& p, const char* dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  char name[32];
-  std::snprintf(name, sizeof name, "plot%03d.png", p.pagesEnded);
-  std::string path = (std::filesystem::path(dir) / name).string();
-  std::string error;
-  if (write_png(page_image(p.device), path, &error)) return true;
+  PageImage image = page_image(p.device);
+  std::string path, error;
+  // Each page takes a number of its own, saved or not; a number that another run took in the
+  // meantime is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int number = std::max(highest_page_image(dir), p.lastImage) + 1;
+    p.lastImage = number;
+    char name[32];
+    std::snprintf(name, sizeof name, "plot%03d.png", number);
+    path = (std::filesystem::path(dir) / name).string();
+    if (write_png(image, path, &error, false)) return true;
+    if (!std::filesystem::exists(path, ec)) break;
+  }
   p.saveError = path + ": " + error;
   return false;
 }

@@ -70,7 +70,8 @@ struct Plot {
   ViewState view;
   GraphicsState device;
   PlotDisplay display;
-  int pagesEnded = 0;         ///< pages ended in this run: the next image is plot(n+1).png
+  int pagesEnded = 0;         ///< pages ended in this run
+  int lastImage = 0;          ///< the number of the last image this run saved or tried, or 0
   bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
   std::string saveError;      ///< why the last page image could not be saved, or ""
   /// True while the LF after a CR that ended a wait is still to be read (and dropped if it
@@ -99,6 +100,9 @@ void plot_finish(Plot& p, Console& c);
 // Leaves graphics: the page image saved when FERROLAN_PLOT_DIR is set, the planes blanked,
 // the status line on.
 void plot_leave(Plot& p, Console& c);
+// The highest NNN of the plotNNN.png images in the directory (three digits or more), 0 when it
+// holds none or cannot be read.
+int highest_page_image(const std::string& dir);
 // The four calls of the analysis driver bound to the plot; the sweep it hands over is found in
 // `circuit` so that the limits dialog can store into it.
 SweepConsumer plot_consumer(Plot& p, Console& c, Circuit& circuit);
