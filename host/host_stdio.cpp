@@ -298,13 +298,25 @@ static sigset_t block_wait_signals() {
 }
 
 // Waits until standard input can be read, letting the held-back signals in meanwhile: 1 ready,
-// 0 interrupted by one of them, -1 when the wait itself failed.
-static int wait_for_stdin(const sigset_t& normal) {
+// 0 interrupted by one of them, -1 when the wait itself failed, 2 when the time (if given) ran
+// out first.
+static int wait_for_stdin(const sigset_t& normal, const struct timespec* limit = nullptr) {
   fd_set fds;
   FD_ZERO(&fds);
   FD_SET(STDIN_FILENO, &fds);
-  if (::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal) >= 0) return 1;
+  int n = ::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, limit, &normal);
+  if (n == 0 && limit != nullptr) return 2;
+  if (n >= 0) return 1;
   return errno == EINTR ? 0 : -1;
+}
+
+// The time left until the deadline, at least zero.
+static struct timespec time_left(const struct timespec& deadline) {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
+  if (ns < 0) ns = 0;
+  return {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
 }
 
 // An interactive terminal: one line through the line editor, drawn where the program's cursor
@@ -355,11 +367,21 @@ static int read_edited_char(StdioHost& h) {
 
 // The keys at the terminal while a picture is up, one byte at a time: what follows the Return
 // stays in the terminal for the line editor. Return is a line end whatever the terminal's CR
-// mapping.
-static int read_picture_key(StdioHost& h) {
+// mapping. With a wait of 0 or more milliseconds, HOST_NO_KEY when no key came within it.
+static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   if (h.line_pos < h.line_data.size()) return next_line_char(h);
   if (h.in_pos < h.in_data.size()) return static_cast<unsigned char>(h.in_data[h.in_pos++]);
   stdio_host_flush(h);
+  struct timespec deadline {};
+  if (wait_ms >= 0) {
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += wait_ms / 1000;
+    deadline.tv_nsec += (wait_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_nsec -= 1000000000L;
+      ++deadline.tv_sec;
+    }
+  }
   sigset_t normal = block_wait_signals();
   int result = HOST_EOF;
   for (;;) {
@@ -371,8 +393,14 @@ static int read_picture_key(StdioHost& h) {
       result = HOST_BREAK;
       break;
     }
-    int ready = wait_for_stdin(normal);
+    struct timespec left {};
+    if (wait_ms >= 0) left = time_left(deadline);
+    int ready = wait_for_stdin(normal, wait_ms >= 0 ? &left : nullptr);
     if (ready == 0) continue;
+    if (ready == 2) {
+      result = HOST_NO_KEY;
+      break;
+    }
     if (ready < 0) {
       break;
     }
@@ -387,6 +415,11 @@ static int read_picture_key(StdioHost& h) {
   }
   sigprocmask(SIG_SETMASK, &normal, nullptr);
   return result;
+}
+
+int stdio_host_read_key(StdioHost& h, int wait_ms) {
+  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
+  return read_picture_key(h, wait_ms);
 }
 
 static int host_read_char(StdioHost& h) {

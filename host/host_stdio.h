@@ -93,6 +93,10 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
 // nothing otherwise. While it is up, the console stream only changes the screen kept in memory,
 // and keys at the terminal are read one by one as typed: no echo, no line editing.
 void stdio_host_show_picture(StdioHost& h, HostPicture picture);
+// The next key at the terminal while a picture is up, waiting at most wait_ms milliseconds
+// (negative: however long it takes): a byte (Return as LF), HOST_NO_KEY when none came in time,
+// HOST_BREAK for a Ctrl-C, HOST_EOF when the terminal has gone or no picture is up.
+int stdio_host_read_key(StdioHost& h, int wait_ms);
 // Takes the picture away and draws the text screen again as it was; nothing when none is up.
 void stdio_host_hide_picture(StdioHost& h);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the

@@ -73,6 +73,11 @@ static PlotDisplay stdio_plot_display(StdioHost& h) {
   };
   host.hide = [&h] { stdio_host_hide_picture(h); };
   host.setup = [&h] { return picture_setup(h); };
+  host.live = [&h] {
+    int columns, rows, cell_width, cell_height;
+    return h.stdin_terminal && stdio_host_picture_size(h, columns, rows, cell_width, cell_height);
+  };
+  host.readKey = [&h](int wait_ms) { return stdio_host_read_key(h, wait_ms); };
   return terminal_plot_display(host);
 }
 

@@ -67,7 +67,7 @@ static KeyPress read_sequence(const PlotDisplay& d) {
 // The next key within waitMs (negative: however long it takes).
 static KeyPress read_key(const PlotDisplay& d, int waitMs) {
   int b = d.readKey(waitMs);
-  if (b == KEY_NONE) return {Key::NONE};
+  if (b == HOST_NO_KEY) return {Key::NONE};
   if (b == HOST_BREAK || b == 3) return {Key::BREAK};
   if (b < 0) return {Key::END_OF_INPUT};
   if (b == '\r' || b == '\n') return {Key::RETURN};
@@ -75,7 +75,7 @@ static KeyPress read_key(const PlotDisplay& d, int waitMs) {
   if (b == 127 || b == 8) return {Key::BACKSPACE};
   if (b == 27) {
     int next = d.readKey(ESCAPE_WAIT_MS);
-    if (next == KEY_NONE) return {Key::ESCAPE};
+    if (next == HOST_NO_KEY) return {Key::ESCAPE};
     if (next == HOST_BREAK || next == 3) return {Key::BREAK};
     if (next < 0) return {Key::END_OF_INPUT};
     if (next == '[' || next == 'O') return read_sequence(d);
@@ -257,7 +257,7 @@ void cmd_tune(Shell& s) {
   Tuning t{s};
   if (read_tune_line(s, &t.line, &t.series) == 0) return;
   Plot& p = s.plot;
-  if (!p.display.showLive || !p.display.readKey) {
+  if (!p.display.live || !p.display.showLive || !p.display.readKey || !p.display.live()) {
     show_error(c, "Graph Terminal Required");
     return;
   }

@@ -47,19 +47,18 @@ struct LiveRow {
   int markLength = 0;  ///< 0: nothing marked
 };
 
-// What read_key returns when no key came within the wait.
-constexpr int KEY_NONE = -3;
-
 // How a finished page is shown to the user while it waits for Return. Empty functions: the
 // page is only in the planes (and the saved image). The terminal picture fills these.
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
+  /// True when a live page can be shown now (a terminal that shows pictures, keys from it).
+  std::function<bool()> live;
   /// A live page: the page with text rows under it, put up or replacing the one up. Empty
   /// where the terminal shows no live page (a transcript, the console stream, no terminal).
   std::function<void(const GraphicsState&, const std::vector<LiveRow>&)> showLive;
   /// The next key byte at a live page within waitMs milliseconds (negative: however long it
-  /// takes); KEY_NONE when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
+  /// takes); HOST_NO_KEY when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
   std::function<int(int waitMs)> readKey;
 };
 
