@@ -18,18 +18,30 @@
 // An Escape with nothing after it within this wait is the Escape key, not the start of the
 // sequence of an arrow or a page key.
 constexpr int ESCAPE_WAIT_MS = 50;
-constexpr int SEQUENCE_MAX = 16;   // parameter bytes of a key sequence, at most
-constexpr int TYPED_MAX = 40;      // characters of a typed value
-constexpr int MESSAGE_COLUMN = 44; // the message on the second row starts here (0-based)
-constexpr int TYPED_COLUMN = 24;   // and the typed value here
+constexpr int SEQUENCE_MAX = 16;    // parameter bytes of a key sequence, at most
+constexpr int TYPED_MAX = 40;       // characters of a typed value
+constexpr int MESSAGE_COLUMN = 44;  // the message on the second row starts here (0-based)
+constexpr int TYPED_COLUMN = 24;    // and the typed value here
 
 static const char* const KEY_HELP =
     " Up/Down step  PgUp/PgDn x10  Left/Right/Tab field  Return keep  Esc restore";
 
 // What a key, or the sequence of one, means at the page.
 enum class Key {
-  NONE, UP, DOWN, PAGE_UP, PAGE_DOWN, NEXT_FIELD, PREVIOUS_FIELD, RETURN, ESCAPE, BREAK,
-  BACKSPACE, CHAR, END_OF_INPUT, OTHER
+  NONE,
+  UP,
+  DOWN,
+  PAGE_UP,
+  PAGE_DOWN,
+  NEXT_FIELD,
+  PREVIOUS_FIELD,
+  RETURN,
+  ESCAPE,
+  BREAK,
+  BACKSPACE,
+  CHAR,
+  END_OF_INPUT,
+  OTHER
 };
 
 struct KeyPress {
@@ -47,16 +59,22 @@ static KeyPress read_sequence(const PlotDisplay& d) {
     if (b < 0) return {Key::OTHER};  // cut short
     if (b >= 0x40 && b <= 0x7E) {
       switch (b) {
-        case 'A': return {Key::UP};
-        case 'B': return {Key::DOWN};
-        case 'C': return {Key::NEXT_FIELD};
-        case 'D': return {Key::PREVIOUS_FIELD};
-        case 'Z': return {Key::PREVIOUS_FIELD};  // Shift-Tab
+        case 'A':
+          return {Key::UP};
+        case 'B':
+          return {Key::DOWN};
+        case 'C':
+          return {Key::NEXT_FIELD};
+        case 'D':
+          return {Key::PREVIOUS_FIELD};
+        case 'Z':
+          return {Key::PREVIOUS_FIELD};  // Shift-Tab
         case '~':
           if (params == "5") return {Key::PAGE_UP};
           if (params == "6") return {Key::PAGE_DOWN};
           return {Key::OTHER};
-        default: return {Key::OTHER};
+        default:
+          return {Key::OTHER};
       }
     }
     if (static_cast<int>(params.size()) >= SEQUENCE_MAX) return {Key::OTHER};
@@ -88,16 +106,16 @@ static KeyPress read_key(const PlotDisplay& d, int waitMs) {
 // One TUne page from its start to the key that ends it.
 struct Tuning {
   Shell& s;
-  int line = 0;                  ///< the element's line number
+  int line = 0;  ///< the element's line number
   int series = SERIES_DEFAULT;
   TuneField fields[TUNE_FIELDS_MAX];
   int fieldCount = 0;
-  int field = 0;                 ///< the index of the field being tuned
-  Element original;              ///< the element as it was, for Escape and Ctrl-C
-  std::string typed;             ///< a value being typed
-  std::string message;           ///< a refused typed value's message, until the next key
-  FreqSweep* sweep = nullptr;    ///< the first frequency entry
-  double low = 0, high = 0;      ///< its limits
+  int field = 0;               ///< the index of the field being tuned
+  Element original;            ///< the element as it was, for Escape and Ctrl-C
+  std::string typed;           ///< a value being typed
+  std::string message;         ///< a refused typed value's message, until the next key
+  FreqSweep* sweep = nullptr;  ///< the first frequency entry
+  double low = 0, high = 0;    ///< its limits
   Analysis analysis;
   std::vector<PlotPoint> ghost;  ///< the curve before tuning
   bool first = true;
@@ -130,13 +148,12 @@ static std::vector<LiveRow> text_rows(Tuning& t) {
   listing.markLength = span.length;
 
   double v = t.element().values[f.slot];
-  std::string shown = span.length > 0
-                          ? listing.text.substr(static_cast<std::size_t>(span.from),
-                                                static_cast<std::size_t>(span.length))
-                          : std::string("not given");
-  LiveRow state{std::string(" ") + f.name + " = " + shown + "  " +
-                    keyword_at(KW_TUNE_SERIES, t.series),
-                0, 0};
+  std::string shown = span.length > 0 ? listing.text.substr(static_cast<std::size_t>(span.from),
+                                                            static_cast<std::size_t>(span.length))
+                                      : std::string("not given");
+  LiveRow state{
+      std::string(" ") + f.name + " = " + shown + "  " + keyword_at(KW_TUNE_SERIES, t.series), 0,
+      0};
   if (!tune_steppable(v) && span.length > 0) state.text += " (type)";
   if (state.text.size() < TYPED_COLUMN) state.text.resize(TYPED_COLUMN, ' ');
   if (!t.typed.empty()) {
@@ -179,12 +196,26 @@ static void step(Tuning& t, TuneMove move) {
 static After take_key(Tuning& t, const KeyPress& k) {
   if (k.key != Key::NONE) t.message.clear();
   switch (k.key) {
-    case Key::UP: step(t, TuneMove::UP); break;
-    case Key::DOWN: step(t, TuneMove::DOWN); break;
-    case Key::PAGE_UP: step(t, TuneMove::DECADE_UP); break;
-    case Key::PAGE_DOWN: step(t, TuneMove::DECADE_DOWN); break;
-    case Key::NEXT_FIELD: move_field(t, 1); t.typed.clear(); break;
-    case Key::PREVIOUS_FIELD: move_field(t, -1); t.typed.clear(); break;
+    case Key::UP:
+      step(t, TuneMove::UP);
+      break;
+    case Key::DOWN:
+      step(t, TuneMove::DOWN);
+      break;
+    case Key::PAGE_UP:
+      step(t, TuneMove::DECADE_UP);
+      break;
+    case Key::PAGE_DOWN:
+      step(t, TuneMove::DECADE_DOWN);
+      break;
+    case Key::NEXT_FIELD:
+      move_field(t, 1);
+      t.typed.clear();
+      break;
+    case Key::PREVIOUS_FIELD:
+      move_field(t, -1);
+      t.typed.clear();
+      break;
     case Key::BACKSPACE:
       if (!t.typed.empty()) t.typed.pop_back();
       break;
@@ -200,10 +231,13 @@ static After take_key(Tuning& t, const KeyPress& k) {
       break;
     }
     case Key::ESCAPE:
-    case Key::BREAK: return After::RESTORE;
-    case Key::END_OF_INPUT: return After::END_OF_INPUT;
+    case Key::BREAK:
+      return After::RESTORE;
+    case Key::END_OF_INPUT:
+      return After::END_OF_INPUT;
     case Key::NONE:
-    case Key::OTHER: break;
+    case Key::OTHER:
+      break;
   }
   return After::STAY;
 }
