@@ -70,6 +70,7 @@ struct Console {
   std::string token_text;      ///< characters of the current word or number (at most 80)
   double token_value = 0.0;    ///< value of the last number token
   int last_char = '\n';        ///< the last byte delivered, to end an unterminated last line
+  bool lf_owed = false;        ///< a key's CR ended a wait: an LF that comes next is its own
 
   // Output line (console/output.h).
   std::string out_line;        ///< the line being assembled, at most 133 characters

@@ -405,3 +405,29 @@ TEST(ReadWord, AfterABadLineReadsTheNextLineWhole) {
   EXPECT_EQ(out, "name");
   EXPECT_EQ(next_token(s.c, TEST_WORDS), 3);
 }
+
+// A wait's key: CR and LF both end it as a line end; the LF of a CR LF belongs to the CR and is
+// dropped by whoever reads next, the next wait or the line reader, and only when it comes next.
+TEST(ReadKey, CarriageReturnOwesTheLfThatFollowsIt) {
+  struct Case {
+    const char* input;
+    std::string reads;     ///< 'k' for read_key, 'i' for input_char
+    std::vector<int> got;
+  };
+  const Case cases[] = {
+      {"\r\nx", "ki", {'\n', 'x'}},
+      {"\r\n\n", "ki", {'\n', '\n'}},    // only the first LF is the CR's
+      {"\rx\n", "kii", {'\n', 'x', '\n'}},
+      {"\r\n\r\n", "kk", {'\n', '\n'}},  // the next wait drops it too
+      {"\n\nq", "kk", {'\n', '\n'}},     // an LF owes nothing
+      {"ab\r", "kkk", {'a', 'b', '\n'}},
+      {"\r", "kk", {'\n', HOST_EOF}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.input)));
+    ScriptConsole s(k.input);
+    std::vector<int> got;
+    for (char how : k.reads) got.push_back(how == 'k' ? read_key(s.c) : input_char(s.c));
+    EXPECT_EQ(got, k.got);
+  }
+}

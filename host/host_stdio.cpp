@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "host/line_editor.h"
+
+extern char** environ;
 
 // What the signal handlers reach: the events they record, and the terminal as it was before
 // the program took it with the bytes that give it back.
@@ -112,13 +115,32 @@ static void take_terminal_again(StdioHost& h) {
   if (h.line_editing) line_editor_resume();
 }
 
+// What the terminal shows, at the size the host keeps its screen at.
+static TermPictureSetup picture_setup(const StdioHost& h) {
+  int columns = SCREEN_COLUMNS, rows = SCREEN_ROWS, cell_w = 0, cell_h = 0;
+  stdio_host_picture_size(h, columns, rows, cell_w, cell_h);
+  return picture_setup_for(h.environment, columns, rows, cell_w, cell_h);
+}
+
 static void put_picture_up(StdioHost& h) {
   // The whole terminal is the picture's: no scroll region, no cursor over it.
   h.out_buffer += term_param(h.screen.caps.csr, 0, h.screen.lines - 1);
   h.out_buffer += h.screen.caps.civis;
   h.screen.at_row = h.screen.at_column = -1;
-  h.out_buffer += h.picture.show();
+  if (h.image.rgb.empty()) h.image = page_image(*h.page);
+  h.drawn = picture_setup(h);
+  if (h.rows.empty()) {
+    h.out_buffer += term_picture_render(h.image, h.drawn);
+    return;
+  }
+  // A live page: the picture above its text rows.
+  TermPictureSetup above = h.drawn;
+  above.rows = std::max(h.drawn.rows - static_cast<int>(h.rows.size()), 1);
+  h.out_buffer += term_picture_render(h.image, above);
+  h.out_buffer += term_picture_rows(h.rows, h.drawn.rows, h.drawn.columns);
 }
+
+static void take_picture_down(StdioHost& h) { h.out_buffer += term_picture_remove(h.drawn); }
 
 // Acts on a new terminal size or a return from Ctrl-Z; true when the screen was drawn again.
 // A picture that is up is drawn again at the terminal's size.
@@ -137,7 +159,7 @@ static bool catch_up_with_terminal(StdioHost& h) {
     return false;
   }
   if (h.screen.hidden) {
-    h.out_buffer += h.picture.remove();
+    take_picture_down(h);
     put_picture_up(h);
   }
   return true;
@@ -184,27 +206,48 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
   return setup;
 }
 
-void stdio_host_show_picture(StdioHost& h, HostPicture shown) {
+static void show_page(StdioHost& h, const GraphicsState& page,
+                      const std::vector<PictureRow>& text = {}) {
   int columns, rows, cell_w, cell_h;
-  if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h) || !shown.show || !shown.remove)
-    return;
+  if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h)) return;
   stdio_host_flush(h);
-  if (h.screen.hidden) h.out_buffer += h.picture.remove();
-  h.picture = std::move(shown);
+  if (h.screen.hidden) take_picture_down(h);
+  h.page = &page;
+  h.image = PageImage{};
+  h.rows = text;
   h.screen.hidden = true;
   set_input_modes(h);
   put_picture_up(h);
   write_out(h);
 }
 
-void stdio_host_hide_picture(StdioHost& h) {
+static void hide_page(StdioHost& h) {
   if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden) return;
-  h.out_buffer += h.picture.remove();
-  h.picture = HostPicture{};
+  take_picture_down(h);
+  h.page = nullptr;
+  h.image = PageImage{};
+  h.rows.clear();
   h.screen.hidden = false;
   set_input_modes(h);
   tty_repaint(h.screen, h.out_buffer);
   stdio_host_flush(h);
+}
+
+static int read_live_key(StdioHost& h, int wait_ms);
+
+PlotDisplay stdio_host_plot_display(StdioHost& h) {
+  PlotDisplay display;
+  display.show = [&h](const GraphicsState& page) { show_page(h, page); };
+  display.hide = [&h] { hide_page(h); };
+  display.live = [&h] {
+    int columns, rows, cell_w, cell_h;
+    return h.stdin_terminal && stdio_host_picture_size(h, columns, rows, cell_w, cell_h);
+  };
+  display.showLive = [&h](const GraphicsState& page, const std::vector<PictureRow>& rows) {
+    show_page(h, page, rows);
+  };
+  display.readKey = [&h](int wait_ms) { return read_live_key(h, wait_ms); };
+  return display;
 }
 
 // ---- input ----
@@ -417,7 +460,8 @@ static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   return result;
 }
 
-int stdio_host_read_key(StdioHost& h, int wait_ms) {
+// A key at a live page: none unless the page is up on a terminal.
+static int read_live_key(StdioHost& h, int wait_ms) {
   if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
   return read_picture_key(h, wait_ms);
 }
@@ -530,6 +574,8 @@ void stdio_host_connect(StdioHost& h, Host& host) {
 bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
   if (!h.write_output) h.write_output = write_all;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    h.environment.emplace_back(*entry);
   h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
   h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");

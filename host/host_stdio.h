@@ -13,7 +13,10 @@
 #include "console/console.h"
 #include "host/transcript.h"
 #include "host/tty_screen.h"
+#include "results/graphics/graphics.h"
+#include "results/graphics/page_image.h"
 #include "results/graphics/term_picture.h"
+#include "results/plot/plot_page.h"
 
 enum class ConsoleOutput {
   H19,         ///< the console stream exactly as the program writes it (TERM h19 or z100)
@@ -24,14 +27,6 @@ enum class ConsoleOutput {
 // The output for TERM (nullptr when unset), whether standard output is a terminal and whether
 // terminfo can draw the screen on that terminal type.
 ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, bool can_draw);
-
-// A picture as the host handles it: the bytes that show it on the terminal as it is now (asked
-// again when the terminal changes size or comes back after Ctrl-Z), and the bytes that take the
-// one last shown away.
-struct HostPicture {
-  std::function<std::string()> show;
-  std::function<std::string()> remove;
-};
 
 // Everything the host of a run keeps; main owns the one of the process. Only what a signal
 // handler must reach stays outside it (the signal flags and the terminal's restore bytes).
@@ -60,8 +55,13 @@ struct StdioHost {
   std::string line_data;   ///< a whole line (edited or echoed) being delivered
   size_t line_pos = 0;
 
-  // The picture covering the text screen while screen.hidden is set.
-  HostPicture picture;
+  // The graph page covering the text screen as a picture while screen.hidden is set: drawn
+  // again when the terminal changes size or comes back after Ctrl-Z.
+  const GraphicsState* page = nullptr;
+  PageImage image;                       ///< the page's image, made when it is first drawn
+  TermPictureSetup drawn;                ///< what it was last drawn for; its removal matches
+  std::vector<PictureRow> rows;          ///< a live page's text rows below the picture
+  std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
   int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
   int cell_height = 0;
 
@@ -89,16 +89,13 @@ bool stdio_host_picture_size(const StdioHost& h, int& columns, int& rows, int& c
 // is as large as its pixels: without the cell size it might not fit, and symbols serve.
 TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, int columns,
                                    int rows, int cell_width, int cell_height);
-// Covers the text screen with the picture where stdio_host_picture_size allows one, and does
-// nothing otherwise. While it is up, the console stream only changes the screen kept in memory,
-// and keys at the terminal are read one by one as typed: no echo, no line editing.
-void stdio_host_show_picture(StdioHost& h, HostPicture picture);
-// The next key at the terminal while a picture is up, waiting at most wait_ms milliseconds
-// (negative: however long it takes): a byte (Return as LF), HOST_NO_KEY when none came in time,
-// HOST_BREAK for a Ctrl-C, HOST_EOF when the terminal has gone or no picture is up.
-int stdio_host_read_key(StdioHost& h, int wait_ms);
-// Takes the picture away and draws the text screen again as it was; nothing when none is up.
-void stdio_host_hide_picture(StdioHost& h);
+// The graph's way to the terminal. show covers the text screen with the page as a picture where
+// stdio_host_picture_size allows one, and does nothing otherwise; while it is up, the console
+// stream only changes the screen kept in memory, and keys at the terminal are read one by one
+// as typed: no echo, no line editing. hide takes it away and draws the text screen again as it
+// was (nothing when none is up). showLive puts a live page up, or replaces the one up, with text
+// rows below the picture; readKey reads its keys with a wait. h must outlive the display.
+PlotDisplay stdio_host_plot_display(StdioHost& h);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.
 void stdio_host_finish(StdioHost& h);

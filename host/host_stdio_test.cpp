@@ -336,3 +336,84 @@ TEST(HostRecord, CtrlBreakDropsTypeAheadOnlyAtATerminal) {
   EXPECT_EQ(host.read_char(), HOST_EOF);
   std::signal(SIGINT, SIG_DFL);
 }
+
+namespace {
+
+GraphicsState small_page() {
+  GraphicsState g;
+  gfx_open(g, MODE_448);
+  gfx_point(g, 10, 10);
+  return g;
+}
+
+// A host record drawing the screen on a terminal of the given size, its start-up bytes taken.
+void start_screen(MemoryHost& m, int lines, int columns, const char* environment) {
+  ASSERT_TRUE(load_term_caps("xterm-256color", m.record.screen.caps));
+  m.record.environment = {environment};
+  tty_start(m.record.screen, lines, columns, m.record.out_buffer);
+  stdio_host_flush(m.record);
+  m.out.clear();
+}
+
+}  // namespace
+
+// The finished page covers the text screen as a picture for the terminal the environment names;
+// meanwhile the console stream only changes the screen in memory; then the picture is taken away
+// by the bytes that match it and the text screen is drawn again, with what came meanwhile.
+TEST(HostRecord, GraphPageCoversTheScreenAndTheTextScreenComesBack) {
+  MemoryHost m(ConsoleOutput::SCREEN, "");
+  start_screen(m, 30, 100, "TERM=xterm-kitty");
+  Host host;
+  stdio_host_connect(m.record, host);
+  host.write("\x1bY  before");
+  PlotDisplay display = stdio_host_plot_display(m.record);
+  GraphicsState g = small_page();
+  display.show(g);
+  size_t image = m.out.find("\x1b_G");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_LT(m.out.find("before"), image);  // the text went out before the picture covered it
+  std::string picture = term_picture_render(page_image(g), m.record.drawn);
+  EXPECT_TRUE(m.out.ends_with(picture));  // the page as the picture library draws it
+  EXPECT_EQ(m.record.drawn.protocol, PictureProtocol::KITTY);
+  EXPECT_EQ(m.record.drawn.columns, 100);
+  EXPECT_EQ(m.record.drawn.rows, 30);
+  m.out.clear();
+  host.write("\x1bY! during");
+  stdio_host_flush(m.record);
+  EXPECT_EQ(m.out, "");
+  display.hide();
+  EXPECT_EQ(m.out.rfind("\x1b_Ga=d", 0), 0u) << m.out;  // the kitty image deleted first
+  EXPECT_NE(m.out.find("before"), std::string::npos);
+  EXPECT_NE(m.out.find("during"), std::string::npos);
+  m.out.clear();
+  display.hide();  // nothing is up any more
+  EXPECT_EQ(m.out, "");
+}
+
+// Only a terminal the screen is drawn on shows pictures: not the h19 stream, not a transcript,
+// not a terminal too small for the screen (which shows a notice instead).
+TEST(HostRecord, GraphPageShownOnlyWhereTheScreenIsDrawn) {
+  struct Case {
+    const char* what;
+    ConsoleOutput output;
+    int lines;
+  };
+  const Case cases[] = {
+      {"h19", ConsoleOutput::H19, 25},
+      {"transcript", ConsoleOutput::TRANSCRIPT, 25},
+      {"too small", ConsoleOutput::SCREEN, 20},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MemoryHost m(k.output, "");
+    if (k.output == ConsoleOutput::SCREEN) start_screen(m, k.lines, 80, "TERM=xterm-kitty");
+    PlotDisplay display = stdio_host_plot_display(m.record);
+    GraphicsState g = small_page();
+    display.show(g);
+    display.hide();
+    EXPECT_FALSE(m.record.screen.hidden);
+    EXPECT_EQ(m.out, "");
+    int columns, rows, cell_width, cell_height;
+    EXPECT_FALSE(stdio_host_picture_size(m.record, columns, rows, cell_width, cell_height));
+  }
+}

@@ -120,6 +120,7 @@ struct Tuning {
   std::vector<PlotPoint> ghost;  ///< the curve before tuning
   bool first = true;
 
+  explicit Tuning(Shell& shell) : s(shell) {}
   Element& element() { return s.circuit.elements[static_cast<std::size_t>(line - 1)]; }
 };
 
@@ -133,12 +134,12 @@ static void move_field(Tuning& t, int direction) {
 
 // The three text rows under the graph: the element line with the tuned value marked; the
 // field's name, value and series, the value being typed and a message; the key help.
-static std::vector<LiveRow> text_rows(Tuning& t) {
+static std::vector<PictureRow> text_rows(Tuning& t) {
   Console scratch;
   ValueSpan spans[TUNE_FIELDS_MAX];
   const TuneField& f = t.fields[t.field];
   put_element_line_spans(scratch, t.line, t.element(), spans);
-  LiveRow listing{scratch.out_line, 0, 0};
+  PictureRow listing{scratch.out_line, 0, 0};
   ValueSpan span = spans[f.slot];
   while (span.length > 0 && listing.text[static_cast<std::size_t>(span.from)] == ' ') {
     ++span.from;
@@ -151,7 +152,7 @@ static std::vector<LiveRow> text_rows(Tuning& t) {
   std::string shown = span.length > 0 ? listing.text.substr(static_cast<std::size_t>(span.from),
                                                             static_cast<std::size_t>(span.length))
                                       : std::string("not given");
-  LiveRow state{
+  PictureRow state{
       std::string(" ") + f.name + " = " + shown + "  " + keyword_at(KW_TUNE_SERIES, t.series), 0,
       0};
   if (!tune_steppable(v) && span.length > 0) state.text += " (type)";
@@ -165,7 +166,7 @@ static std::vector<LiveRow> text_rows(Tuning& t) {
     state.markLength = static_cast<int>(t.message.size());
     state.text += t.message;
   }
-  return {listing, state, LiveRow{KEY_HELP, 0, 0}};
+  return {listing, state, PictureRow{KEY_HELP, 0, 0}};
 }
 
 // The page for the element as it is now: analysed again and drawn over the first curve.
@@ -288,7 +289,7 @@ static int read_tune_line(Shell& s, int* line, int* series) {
 
 void cmd_tune(Shell& s) {
   Console& c = s.con;
-  Tuning t{s};
+  Tuning t(s);
   if (read_tune_line(s, &t.line, &t.series) == 0) return;
   Plot& p = s.plot;
   if (!p.display.live || !p.display.showLive || !p.display.readKey || !p.display.live()) {

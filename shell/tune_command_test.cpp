@@ -45,7 +45,7 @@ struct LiveRun {
   std::vector<int> pending;
   std::size_t next = 0;
   std::vector<GraphicsState> pages;
-  std::vector<std::vector<LiveRow>> rows;
+  std::vector<std::vector<PictureRow>> rows;
   int hides = 0;
   bool live = true;
   std::vector<std::string> screenAtFirstPage;  ///< rows 1 to 24 when the first page went up
@@ -53,7 +53,7 @@ struct LiveRun {
   explicit LiveRun(const Edition& edition = EDITION_FERROLAN) : t(edition) {
     PlotDisplay& d = t.shell.plot.display;
     d.live = [this] { return live; };
-    d.showLive = [this](const GraphicsState& g, const std::vector<LiveRow>& r) {
+    d.showLive = [this](const GraphicsState& g, const std::vector<PictureRow>& r) {
       if (pages.empty())
         for (int row = 1; row <= 24; ++row) screenAtFirstPage.push_back(screen_row(t.live, row));
       pages.push_back(g);
@@ -208,7 +208,7 @@ TEST(TuneCommand, ARefusedTypedValueIsReportedAndTheValueStays) {
   run.run("plot g m -40 0\n\ntune 2\n", keys({PAUSE, text("2"), RETURN, PAUSE, UP, PAUSE, RETURN}));
   ASSERT_EQ(run.rows.size(), 3u);
   // The page after the refused value: the message, marked, from the 45th column.
-  const std::vector<LiveRow>* refused = nullptr;
+  const std::vector<PictureRow>* refused = nullptr;
   for (const auto& r : run.rows)
     if (r[1].text.find("Illegal Capacitor Value") != std::string::npos) refused = &r;
   ASSERT_NE(refused, nullptr);
@@ -227,7 +227,7 @@ TEST(TuneCommand, TheRowsShowTheLineTheFieldTheSeriesAndTheKeys) {
   run.run("plot g m -40 0\n\ntune 3 fine\n",
           keys({PAUSE, RIGHT, PAUSE, text("6"), PAUSE, RETURN, RETURN}));
   ASSERT_EQ(run.rows.size(), 3u);
-  const std::vector<LiveRow>& first = run.rows[0];
+  const std::vector<PictureRow>& first = run.rows[0];
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(first[0].text, "  3   IND         l1  2  3         1.0000u      50.0");
   EXPECT_EQ(first[0].text.substr(static_cast<std::size_t>(first[0].markFrom),

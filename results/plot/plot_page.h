@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "circuit/circuit.h"
 #include "console/console.h"
 #include "results/graphics/graphics.h"
+#include "results/graphics/term_picture.h"
 #include "results/plot/plot_setup.h"
 #include "results/plot/view.h"
 
@@ -40,15 +40,9 @@ struct PlotPoint {
   double x = 0, y = 0;
 };
 
-// A text row under a live page, part of it marked (in reverse video).
-struct LiveRow {
-  std::string text;
-  int markFrom = 0;    ///< the first marked column, from 0
-  int markLength = 0;  ///< 0: nothing marked
-};
-
-// How a finished page is shown to the user while it waits for Return. Empty functions: the
-// page is only in the planes (and the saved image). The terminal picture fills these.
+// How a finished page reaches the user's terminal while it waits for Return: the one way a
+// graph goes out, filled by the process's host. Empty functions: the page is only in the
+// planes (and the saved image).
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
@@ -56,7 +50,7 @@ struct PlotDisplay {
   std::function<bool()> live;
   /// A live page: the page with text rows under it, put up or replacing the one up. Empty
   /// where the terminal shows no live page (a transcript, the console stream, no terminal).
-  std::function<void(const GraphicsState&, const std::vector<LiveRow>&)> showLive;
+  std::function<void(const GraphicsState&, const std::vector<PictureRow>&)> showLive;
   /// The next key byte at a live page within waitMs milliseconds (negative: however long it
   /// takes); HOST_NO_KEY when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
   std::function<int(int waitMs)> readKey;
@@ -73,9 +67,6 @@ struct Plot {
   int lastImage = 0;          ///< the number of the last image this run saved or tried, or 0
   bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
   std::string saveError;      ///< why the last page image could not be saved, or ""
-  /// True while the LF after a CR that ended a wait is still to be read (and dropped if it
-  /// comes next); shared with the console's reader, which the first wait wraps to drop it.
-  std::shared_ptr<bool> lfOwed;
 };
 
 // The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least
