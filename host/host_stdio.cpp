@@ -574,18 +574,21 @@ void stdio_host_connect(StdioHost& h, Host& host) {
 bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
   if (!h.write_output) h.write_output = write_all;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    h.environment.emplace_back(*entry);
   h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
   h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");
+  // Terminfo is asked only where the screen might be drawn: the h19 stream needs none of it.
   bool can_draw = false;
-  if (h.stdout_terminal && term != nullptr && *term != '\0') {
+  if (h.stdout_terminal && term != nullptr && *term != '\0' &&
+      choose_console_output(term, true, true) == ConsoleOutput::SCREEN) {
     can_draw = load_term_caps(term, h.screen.caps) && term_can_draw(h.screen.caps);
   }
   h.output = choose_console_output(term, h.stdout_terminal, can_draw);
 
   if (h.output == ConsoleOutput::SCREEN) {
+    // What names the terminal's kind, for the pictures of graph pages.
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+      h.environment.emplace_back(*entry);
     int lines, columns;
     terminal_size(h, lines, columns);
     if (lines < TTY_MIN_LINES || columns < TTY_MIN_COLUMNS) {
