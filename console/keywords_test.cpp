@@ -59,6 +59,11 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
       {"output options", KW_OUTPUT_OPTIONS, "e", 3},
       {"output options", KW_OUTPUT_OPTIONS, "f", 4},
       {"output options", KW_OUTPUT_OPTIONS, "off", 5},
+      {"output options", KW_OUTPUT_OPTIONS, "t", 6},
+      {"output options", KW_OUTPUT_OPTIONS, "Touch", 6},
+      {"output options", KW_OUTPUT_OPTIONS, "cs", 7},
+      {"output options", KW_OUTPUT_OPTIONS, "CSV", 7},
+      {"output options", KW_OUTPUT_OPTIONS, "ck", 1},
       // infinity, plot responses, plot quantities
       {"infinity", KW_INFINITY, "i", 1},
       {"infinity", KW_INFINITY, "INF", 1},
@@ -75,6 +80,10 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
       {"plot parts 88", KW_PLOT_PARTS_88, "d", TOK_BAD},
       {"plot parts 88", KW_PLOT_PARTS_88, "delay", TOK_BAD},
       // the empty table takes nothing
+      {"tune series", KW_TUNE_SERIES, "e24", 3},
+      {"tune series", KW_TUNE_SERIES, "E1", TOK_BAD},
+      {"tune series", KW_TUNE_SERIES, "e192", 6},
+      {"tune series", KW_TUNE_SERIES, "f", 7},
       {"empty", KW_EMPTY, "a", TOK_BAD},
       {"empty", KW_EMPTY, "QUIT", TOK_BAD},
   };
@@ -115,12 +124,15 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
       {"sweep types", KW_SWEEP_TYPES, {"LIn", "LOg", "Single"}},
       {"input responses", KW_INPUT_RESPONSES, {"Z", "REturn", "RHo", "Vswr", "Mmloss"}},
       {"gain responses", KW_GAIN_RESPONSES, {"Gp", "V", "Z", "I", "Y"}},
-      {"output options", KW_OUTPUT_OPTIONS, {"Ckt", "Resp", "Elem", "Freq", "Off"}},
+      {"output options",
+       KW_OUTPUT_OPTIONS,
+       {"Ckt", "Resp", "Elem", "Freq", "Off", "Touchstone", "CSv"}},
       {"infinity", KW_INFINITY, {"Inf"}},
       {"plot responses", KW_PLOT_RESPONSES, {"Input", "Gain", "Output"}},
       {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
       {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
       {"empty", KW_EMPTY, {}},
+      {"tune series", KW_TUNE_SERIES, {"E6", "E12", "E24", "E48", "E96", "E192", "Fine"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
