@@ -18,7 +18,7 @@
 #include "console/terminal.h"
 #include "shell/commands.h"
 
-// Positions in KW_OUTPUT_OPTIONS.
+// ORDER OUTPUT_OPTIONS: positions in KW_OUTPUT_OPTIONS.
 constexpr int OPTION_CKT = 1;
 constexpr int OPTION_RESP = 2;
 constexpr int OPTION_ELEM = 3;
