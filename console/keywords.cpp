@@ -15,7 +15,8 @@ const char* const KW_INPUT_RESPONSES[] = {"Z", "REturn", "RHo", "Vswr", "Mmloss"
 // ORDER GAIN_RESPONSES: the positions are the GainResponse codes of circuit/circuit.h.
 const char* const KW_GAIN_RESPONSES[] = {"Gp", "V", "Z", "I", "Y", ""};
 // ORDER OUTPUT_OPTIONS: the positions are the OPTION_ codes of shell/file_commands.cpp.
-const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem", "Freq", "Off", ""};
+const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem",       "Freq",
+                                         "Off", "Touchstone", "CSv", ""};
 const char* const KW_INFINITY[] = {"Inf", ""};
 // ORDER PLOT_RESPONSES: the positions are the PLOT_ codes of results/plot/plot_setup.h.
 const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
