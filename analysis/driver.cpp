@@ -82,9 +82,9 @@ constexpr uint64_t STOPPED = UINT64_MAX;
 // The number of worker threads for sweeps: FERROLAN_THREADS when it is a whole number from 1 to
 // MAX_WORKERS (1: the calling thread alone), else the cores of the machine up to
 // DEFAULT_MAX_WORKERS.
-static int worker_count(const Console& c) {
-  const char* setting = c.host.getenv ? c.host.getenv("FERROLAN_THREADS") : nullptr;
-  if (setting != nullptr && *setting != '\0') {
+static int worker_count(Console& c) {
+  const char* setting = run_settings(c).threads.c_str();
+  if (*setting != '\0') {
     char* end = nullptr;
     const long n = std::strtol(setting, &end, 10);
     if (*end == '\0' && n >= 1 && n <= MAX_WORKERS) return static_cast<int>(n);
@@ -253,28 +253,44 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
   }
 }
 
-void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer) {
+bool analysis_checks(Console& c, const Circuit& circuit, Analysis& a) {
   if (circuit.elements.empty()) {
     show_error(c, "Element List Empty");
-    return;
+    return false;
   }
   if (circuit.sweeps.empty()) {
     show_error(c, "Frequency List Empty");
-    return;
+    return false;
   }
   if (circuit.source.node == 0 || circuit.load.node == 0 ||
       circuit.source.node == circuit.load.node) {
     console_write(c, "Illegal Termination(s)");
-    return;
+    return false;
   }
-  Analysis a;
   if (!map_nodes(a, circuit)) {
     show_error(c, "Too many nodes");
-    return;
+    return false;
   }
+  return true;
+}
+
+void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer) {
+  Analysis a;
+  if (!analysis_checks(c, circuit, a)) return;
   clear_screen(c);
   if (!allocate_matrix(a)) return;
   run_sweeps(c, a, circuit, plot_mode, consumer);
   free_matrix(a);
   console_line_end(c);
+}
+
+void analyze_entry(Analysis& a, const Circuit& circuit, const FreqSweep& e,
+                   const std::function<void(const PointResult&, int kind)>& row) {
+  SweepWalk w;
+  if (!start_walk(e, 1, &w) || !(w.frequency <= w.limit)) return;
+  do {
+    set_frequency(a, w.frequency);
+    build_matrix(a);
+    row(compute_responses(a.port, circuit, w.frequency), e.kind);
+  } while (advance_walk(&w));
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/keywords.h"
+#include "console/settings.h"
 
 // Token statuses returned by every input routine (a keyword value is 1 and up).
 constexpr int TOK_EMPTY = 0;   // an empty field (a comma), or nothing left for read_rest_of_line
@@ -22,6 +24,7 @@ constexpr int TOK_WORD = -6;   // read_word read a word
 // What Host::read_char returns besides a byte 0..255.
 constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
+constexpr int HOST_NO_KEY = -3; // no key came within a wait for one (PlotDisplay::readKey)
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
 // Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.
@@ -62,6 +65,7 @@ struct EndOfInput {};   ///< standard input ran out: the program ends as QUIT do
 struct Console {
   Host host;
   const Edition* edition = &EDITION_FERROLAN;
+  std::optional<Settings> settings;  ///< read once through host.getenv (run_settings)
 
   // Input state shared by every reader (console/input.h).
   int lookahead = -2;          ///< the character read but not consumed; -2: read a fresh one
