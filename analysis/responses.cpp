@@ -63,5 +63,7 @@ PointResult compute_responses(const TwoPort& port, const Circuit& circuit, doubl
   r.output = port_response(circuit.inputResponse, port.zout, circuit.load);
   r.gain = gain_response(port, circuit.gainResponse, circuit.source.conductance,
                          circuit.load.conductance);
+  r.zin = port.zin;
+  r.zout = port.zout;
   return r;
 }

@@ -17,9 +17,11 @@ const char* const KW_GAIN_RESPONSES[] = {"Gp", "V", "Z", "I", "Y", ""};
 const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem", "Freq", "Off", ""};
 const char* const KW_INFINITY[] = {"Inf", ""};
 const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
-const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", ""};
-const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", ""};
+const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", "Smith",
+                                     ""};
+const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", "Smith", ""};
 const char* const KW_EMPTY[] = {""};
+const char* const KW_PLOT_LIMITS[] = {"Auto", ""};
 
 // Only a..z are folded; every other character stands for itself.
 static char fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
