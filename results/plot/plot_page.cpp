@@ -246,10 +246,8 @@ static void open_page(Plot& p, Console& c) {
   gfx_open(p.device, c.edition->graph_mode);
 }
 
-// The frame, text lines and axes of a graph whose limits y0, y1 are set.
-static void draw_graph_page(Plot& p, Console& c, const Circuit& circuit, int kind) {
-  PlotPage& pg = p.page;
-  view_text_size(p.device, " ", &pg.cw, &pg.ch);
+// The horizontal window x0, x1 of the entry: its frequencies, or their log10 for LOg.
+static void horizontal_window(PlotPage& pg, int kind) {
   if (kind == SWEEP_LOG) {
     pg.x0 = std::log10(pg.start);
     pg.x1 = std::log10(pg.stop);
@@ -258,6 +256,13 @@ static void draw_graph_page(Plot& p, Console& c, const Circuit& circuit, int kin
     pg.x1 = pg.stop;
   }
   usable_window(&pg.x0, &pg.x1);
+}
+
+// The frame, text lines and axes of a graph whose limits y0, y1 are set.
+static void draw_graph_page(Plot& p, Console& c, const Circuit& circuit, int kind) {
+  PlotPage& pg = p.page;
+  view_text_size(p.device, " ", &pg.cw, &pg.ch);
+  horizontal_window(pg, kind);
   view_set(p.view, 10 * pg.cw, 3 * pg.ch, 1 - 5 * pg.cw, 1 - 3.5 * pg.ch, pg.x0, pg.y0, pg.x1,
            pg.y1);
   view_text_size_world(p.view, p.device, " ", &pg.cwx, &pg.chy);
@@ -361,7 +366,16 @@ static void complete_page(Plot& p, Console& c, bool store) {
     smith_draw(p.device, p.view, pg.chart);
     return;
   }
-  plot_auto_limits(pg.curveY.data(), pg.curveY.size(), &pg.y0, &pg.y1);
+  // Only the points on the page count: not the one a LIn walk takes beyond the stop (a LOg
+  // walk's last point, a rounding above its stop, still does).
+  horizontal_window(pg, pg.kind);
+  double slack = (pg.x1 - pg.x0) * 1e-9;
+  std::vector<double> shown;
+  shown.reserve(pg.curveY.size());
+  for (std::size_t i = 0; i < pg.curveY.size(); ++i)
+    if (pg.curveX[i] >= pg.x0 - slack && pg.curveX[i] <= pg.x1 + slack)
+      shown.push_back(pg.curveY[i]);
+  plot_auto_limits(shown.data(), shown.size(), &pg.y0, &pg.y1);
   if (store && pg.sweep != nullptr) plot_auto_store(p.settings, *pg.sweep, pg.y0, pg.y1);
   draw_graph_page(p, c, *pg.circuit, pg.kind);
   for (std::size_t i = 0; i < pg.curveY.size(); ++i) curve_point(p, pg.curveX[i], pg.curveY[i]);

@@ -207,7 +207,9 @@ std::string smith_marker_line(const SmithPoint& point, double resistance) {
 void smith_view(ViewState& v, const GraphicsState& g) {
   double cw = 0, ch = 0;
   view_text_size(g, " ", &cw, &ch);
-  double vx0 = 2 * cw, vx1 = 1 - 2 * cw, vy0 = 3.6 * ch, vy1 = 1 - 3.5 * ch;
+  // Across the whole screen, so that the centre falls on the middle column exactly; between
+  // the head's two lines and the three lines under the chart.
+  double vx0 = 0, vx1 = 1, vy0 = 3.6 * ch, vy1 = 1 - 3.5 * ch;
   // Pixels per reflection unit: up, then across, so that a circle is round as seen.
   double ky = g.highest_y * (vy1 - vy0) / (2 * SMITH_REACH);
   double kx = smith_pixel_aspect(g) * ky;
