@@ -14,8 +14,7 @@ struct PointResult {
   Polar input;       ///< the selected input response at the source port
   Polar gain;        ///< the selected gain response
   Polar output;      ///< the input-response quantity at the load port
-  Complex zin{0, 0};   ///< the impedance at the source port, ohms (as the two-port gives it)
-  Complex zout{0, 0};  ///< the impedance at the load port, ohms
+  TwoPort port;      ///< the reduced two-port the responses were computed from
 };
 
 // Reflections above this magnitude have no VSWR (0.98 itself has one, 99).

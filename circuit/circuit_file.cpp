@@ -217,37 +217,42 @@ static bool read_termination(FileReader& r, Termination* t) {
   return true;
 }
 
-// Whether the values of an element read from a file are ones the program can hold; puts 0 in
-// an optional resistance that was left out.
+// Whether the values of an element read from a file are ones the program can hold: every value
+// of its type present and finite, of whatever sign the file gives it (a negative resistance
+// models the active part of an oscillator, a zero value is a placeholder while a design is
+// edited; the analysis shows what such a value does). Puts 0 in an optional resistance that was
+// left out.
 static bool element_values_usable(Element& e) {
   double* v = e.values;
+  auto all_usable = [v](int n) {
+    for (int k = 0; k < n; ++k) {
+      if (!usable(v[k])) return false;
+    }
+    return true;
+  };
   auto optional_resistance = [](double* slot) {
     if (*slot == NOT_GIVEN) *slot = 0;
-    return not_negative(*slot);
+    return usable(*slot);
   };
   switch (e.type) {
     case EL_RES:
     case EL_GM:
-      return positive(v[0]);
+      return all_usable(1);
     case EL_CAP:
     case EL_IND:
-      if (!positive(v[0])) return false;
+      if (!all_usable(1)) return false;
       if (v[1] == NOT_GIVEN) return true;
-      return positive(v[1]) && (v[2] == NOT_GIVEN || positive(v[2]));
+      return usable(v[1]) && (v[2] == NOT_GIVEN || usable(v[2]));
     case EL_LINE:
     case EL_OSTUB:
     case EL_SSTUB:
-      return positive(v[0]) && not_negative(v[1]) && positive(v[2]);
     case EL_XFRMR:
-      return positive(v[0]) && positive(v[1]) && not_negative(v[2]);
+      return all_usable(3);
     case EL_XTAL:
-      return positive(v[0]) && positive(v[1]) && positive(v[2]) && optional_resistance(&v[3]);
+      return all_usable(3) && optional_resistance(&v[3]);
     case EL_MXTAL:
-      return positive(v[0]) && positive(v[1]) && positive(v[2]) && positive(v[3]) &&
-             optional_resistance(&v[4]);
     case EL_TRANS:
-      return positive(v[0]) && positive(v[1]) && not_negative(v[2]) && not_negative(v[3]) &&
-             optional_resistance(&v[4]);
+      return all_usable(4) && optional_resistance(&v[4]);
     default:
       return false;
   }

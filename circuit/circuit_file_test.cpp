@@ -332,18 +332,14 @@ TEST(ReadCircuitText, LeavesOutLinesTheProgramCannotHold) {
       {"negative node", "  1   RES         R1 -1  2        50.0000 \r\n"},
       {"fourth node of a Gm above 99", "  1    GM         G1  1  0  2 300  10.0000m\r\n"},
       {"six numbers", "  1 TRANS         Q1  1  2  0  1k 40m 10p 1p 25 7\r\n"},
-      {"zero resistance", "  1   RES         R1  1  2         0.0000 \r\n"},
-      {"negative resistance", "  1   RES         R1  1  2       -50.0000 \r\n"},
       {"infinite resistance", "  1   RES         R1  1  2       INF\r\n"},
       {"overflowing value", "  1   RES         R1  1  2       1e999\r\n"},
       {"missing value", "  1   RES         R1  1  2\r\n"},
-      {"zero Q", "  1   CAP         C1  1  2        10.0000p       0.0\r\n"},
-      {"negative Q frequency", "  1   CAP         C1  1  2        10.0000p     200.0  -1.0000M\r\n"},
-      {"negative line length", "  1  LINE        TL1  3  0        50.0000    -0.2500 100.0000M\r\n"},
-      {"negative coupling", "  1 XFRMR         T1  1  0  2  0   1.0000u   4.0000u  -0.9500\r\n"},
-      {"zero motional capacitance", "  1  XTAL         Y1  2  3  0 20m 4p\r\n"},
-      {"negative crystal resistance", "  1  XTAL         Y1  2  3  5f 20m 4p -1\r\n"},
-      {"negative C_mu", "  1 TRANS         Q1  1  2  0  1k 40m 10p -1p\r\n"},
+      {"missing line length", "  1  LINE        TL1  3  0        50.0000\r\n"},
+      {"infinite coupling", "  1 XFRMR         T1  1  0  2  0   1.0000u   4.0000u  INF\r\n"},
+      {"missing motional capacitance", "  1  XTAL         Y1  2  3  5f 20m\r\n"},
+      {"infinite Q frequency", "  1   CAP         C1  1  2        10.0000p     200.0  1e999\r\n"},
+      {"infinite base resistance", "  1 TRANS         Q1  1  2  0  1k 40m 10p 1p INF\r\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -424,6 +420,44 @@ TEST(ReadCircuitText, OptionalResistanceLeftOutIsZero) {
   ASSERT_EQ(element_count(l.circuit), 2);
   EXPECT_EQ(l.circuit.elements[0].values[3], 0.0);
   EXPECT_EQ(l.circuit.elements[1].values[4], 0.0);
+}
+
+// Values are loaded as the file holds them, whatever their sign: a negative resistance models
+// the active part of an oscillator, a zero value is a placeholder.
+TEST(ReadCircuitText, ValuesOfAnySignAreLoadedAsRead) {
+  const std::string head = "t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n";
+  struct Case {
+    const char* what;
+    const char* line;
+    int slot;
+    double value;
+  } cases[] = {
+      {"zero resistance", "  1   RES         R1  1  2         0.0000 ", 0, 0.0},
+      {"negative resistance", "  1   RES         R1  1  2       -50.0000 ", 0, -50.0},
+      {"negative zero", "  1   RES         R1  1  2        -0.0000 ", 0, -0.0},
+      {"negative Gm", "  1    GM         G1  1  0  2  0 -10.0000m", 0, -10.0 * 1e-3},
+      {"zero Q", "  1   CAP         C1  1  2        10.0000p       0.0", 1, 0.0},
+      {"negative Q frequency", "  1   CAP         C1  1  2        10.0000p     200.0  -1.0000M", 2,
+       -1.0 * 1e6},
+      {"zero inductance", "  1   IND         L1  1  2         0.0000 ", 0, 0.0},
+      {"negative line length", "  1  LINE        TL1  3  0        50.0000    -0.2500 100.0000M", 1,
+       -0.25},
+      {"negative coupling", "  1 XFRMR         T1  1  0  2  0   1.0000u   4.0000u  -0.9500", 2,
+       -0.95},
+      {"zero motional capacitance", "  1  XTAL         Y1  2  3  0 20m 4p", 0, 0.0},
+      {"negative crystal resistance", "  1  XTAL         Y1  2  3  5f 20m 4p -1", 3, -1.0},
+      {"zero coupling capacitance", "  1 MXTAL         Y1  1  2  5f 20m 4p 0 10", 3, 0.0},
+      {"negative C_mu", "  1 TRANS         Q1  1  2  0  1k 40m 10p -1p", 3, -1.0 * 1e-12},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Loaded l = load(head + k.line + "\r\n");
+    EXPECT_EQ(l.skipped, 0);
+    ASSERT_EQ(element_count(l.circuit), 1);
+    const double v = l.circuit.elements[0].values[k.slot];
+    EXPECT_EQ(v, k.value);
+    EXPECT_EQ(std::signbit(v), std::signbit(k.value));
+  }
 }
 
 TEST(ReadCircuitText, ValuesOutsideEntryRangesButOfTheRightSignAreLoaded) {

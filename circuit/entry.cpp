@@ -76,6 +76,36 @@ constexpr ValueSpec VALUE_SPECS[11] = {
 
 }  // namespace
 
+static const ValueSpec* spec_of(int type) {
+  return type >= EL_RES && type <= EL_TRANS ? &VALUE_SPECS[type - 1] : nullptr;
+}
+
+int element_value_slots(int type) {
+  const ValueSpec* spec = spec_of(type);
+  if (spec == nullptr) return 0;
+  switch (spec->tail) {
+    case Tail::END: return spec->count;
+    case Tail::Q: return spec->count + 2;
+    case Tail::RESISTANCE: return spec->count + 1;
+  }
+  return spec->count;
+}
+
+bool element_value_rule(int type, int slot, EntryValueRule* rule) {
+  const ValueSpec* spec = spec_of(type);
+  if (spec == nullptr || slot < 0 || slot >= element_value_slots(type)) return false;
+  const ValueField* f = &spec->fields[0];
+  if (slot < spec->count) {
+    f = &spec->fields[slot];
+  } else if (spec->tail == Tail::Q) {
+    f = slot == spec->count ? &Q_VALUE : &Q_FREQ;
+  } else {
+    f = &spec->resistance;
+  }
+  *rule = {f->low, f->high, f->message};
+  return true;
+}
+
 static Attempt refuse(Console& c, const char* message) {
   show_error(c, message);
   return Attempt::RETRY;

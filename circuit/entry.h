@@ -13,6 +13,18 @@ inline constexpr double LIMIT_1E_13 = std::bit_cast<double>(0x3D3C25C268497683UL
 inline constexpr double LIMIT_1E_14 = std::bit_cast<double>(0x3D06849B86A12B9CULL);
 inline constexpr double LIMIT_0_999 = std::bit_cast<double>(0x3FEFF7CED916872CULL);
 
+// The range (both limits included) and the message with which element entry reads one value.
+struct EntryValueRule {
+  double low;
+  double high;
+  const char* message;  ///< shown when a typed value is refused
+};
+// The number of value slots element entry reads for a type, the optional ones included (a
+// Cap's Q and its frequency, a crystal's or a transistor's resistance); 0 outside 1..11.
+int element_value_slots(int type);
+// The rule for value slot `slot` of a type; false when the type reads no such slot.
+bool element_value_rule(int type, int slot, EntryValueRule* rule);
+
 // Reads one element line for line n (1..count + 1) and links it there, the old line n and those
 // behind it moving down. 1 when an element was linked; 0 for an empty line, a Ctrl-Break (which
 // also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.

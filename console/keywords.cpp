@@ -3,10 +3,6 @@
 
 #include "console/console.h"
 
-// ORDER COMMANDS: the positions are the command numbers of the handler table.
-const char* const KW_COMMANDS[] = {
-    "NEW",  "CLear", "List",  "Append", "Insert", "Change", "DELete", "Print",  "QUIT", "RS", "RL",
-    "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot", ""};
 const char* const KW_LIST_KINDS[] = {"Elem", "Freq", ""};
 // ORDER ELEMENT_TYPES: the positions are the ElementType codes of circuit/circuit.h.
 const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",  "Ind",  "Gm",    "Line",  "Ostub",
@@ -22,6 +18,8 @@ const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", 
 const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", "Smith", ""};
 const char* const KW_EMPTY[] = {""};
 const char* const KW_PLOT_LIMITS[] = {"Auto", ""};
+// ORDER TUNE_SERIES: the positions are the TuneSeries codes of circuit/tuning.h.
+const char* const KW_TUNE_SERIES[] = {"E6", "E12", "E24", "E48", "E96", "E192", "Fine", ""};
 
 // Only a..z are folded; every other character stands for itself.
 static char fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }

@@ -5,7 +5,6 @@
 // A table is an array of keywords ended by an empty string; a keyword's value is its position.
 using KeywordTable = const char* const*;
 
-extern const char* const KW_COMMANDS[];          // ORDER COMMANDS: NEW CLear ... Plot (21)
 extern const char* const KW_LIST_KINDS[];        // Elem Freq
 extern const char* const KW_ELEMENT_TYPES[];     // ORDER ELEMENT_TYPES: Res ... Trans (11)
 extern const char* const KW_SWEEP_TYPES[];       // LIn LOg Single
@@ -18,6 +17,7 @@ extern const char* const KW_PLOT_PARTS[];        // Magnitude Angle Real Imagina
 extern const char* const KW_PLOT_PARTS_88[];     // the same without Delay
 extern const char* const KW_EMPTY[];             // no keyword: every word is TOK_BAD
 extern const char* const KW_PLOT_LIMITS[];       // Auto, where a lower limit may stand
+extern const char* const KW_TUNE_SERIES[];       // ORDER TUNE_SERIES: E6 E12 E24 E48 E96 E192 Fine
 
 // The value (1..) of the first keyword that the word matches, or TOK_BAD.
 int keyword_match(KeywordTable table, const char* word);

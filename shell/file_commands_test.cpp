@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +134,118 @@ TEST_F(FileCommands, GetOfABadFileLoadsTheGoodLinesAndSaysSo) {
   ASSERT_EQ(sweep_count(t.shell.circuit), 1);
   EXPECT_EQ(t.shell.circuit.sweeps[0].kind, SWEEP_SINGLE);
   EXPECT_EQ(t.row(6), "  1   RES         R1  1  2        50.0000");
+}
+
+// A negative resistance and a zero-valued element load as the file holds them, list, analyse
+// and go back into a file byte for byte. R1 in series with the 50-ohm ends gives 25 ohm at
+// either port and a transducer gain of 2 * 50 / 75; the zero capacitance adds nothing.
+TEST_F(FileCommands, GetLoadsValuesOfAnySignAndSaveWritesThemBack) {
+  const std::string file =
+      "oscillator\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1   RES         R1  1  2       -25.0000 \r\n"
+      "  2   CAP         C1  2  0         0.0000 \r\n\r\n\r\n"
+      "  1 SINGLE    1.0000M\r\n";
+  write_file("osc.ckt", file);
+  TestSession t;
+  settings(t);
+  t.run("get osc\n");
+  EXPECT_EQ(t.message(), "");
+  ASSERT_EQ(element_count(t.shell.circuit), 2);
+  EXPECT_EQ(t.shell.circuit.elements[0].values[0], -25.0);
+  EXPECT_EQ(t.shell.circuit.elements[1].values[0], 0.0);
+  std::vector<std::string> lines = screen_lines(file);
+  EXPECT_EQ(rows(t, static_cast<int>(lines.size())), lines);
+
+  TestSession a;
+  settings(a);
+  a.run("get osc\nsave ckt copy\nanal\n");
+  EXPECT_EQ(a.message(), "");
+  EXPECT_EQ(read_file("COPY.CKT"), file);
+  char gain[16];
+  std::snprintf(gain, sizeof gain, "%.2f", 20 * std::log10(100.0 / 75.0));
+  EXPECT_EQ(a.row(5), std::string("    1.0000M   25.0000     0.00       ") + gain +
+                          "    0.00   25.0000     0.00");
+}
+
+// Where a value read from a file makes a model divide by zero, every quantity of the point is
+// "UNDEF "; a zero that divides nothing leaves finite numbers. Each element is put beside a
+// 100-ohm resistor from node 1 to node 2, the ends at 50 ohm, for every pair of responses.
+TEST_F(FileCommands, ZeroValuesShowUndefExactlyWhereAModelDividesByThem) {
+  struct Case {
+    const char* line;
+    bool undefined;
+  } cases[] = {
+      {"  2   RES         R2  1  2         0.0000 ", true},  // G = 1 / R
+      {"  2   CAP         C1  1  2         0.0000 ", false},
+      {"  2   CAP         C1  1  2         0.0000      200.0   1.0000M", false},
+      {"  2   CAP         C1  1  2        10.0000p       0.0   0.0000 ", false},
+      {"  2   IND         L1  1  2         0.0000 ", true},  // B = -1 / (w L)
+      {"  2   IND         L1  2  0         0.0000 ", true},
+      {"  2   IND         L1  1  2         1.0000u     200.0   0.0000 ", true},  // sqrt(f / fq)
+      {"  2    GM         G1  1  0  2  0   0.0000 ", false},
+      {"  2  LINE        TL1  1  2         0.0000     0.2500 100.0000M", true},  // 1 / Z0
+      {"  2  LINE        TL1  1  2        50.0000     0.0000 100.0000M", false},
+      {"  2  LINE        TL1  1  2        50.0000     0.2500   0.0000 ", true},  // l f / v
+      {"  2 OSTUB        TL1  1  2         0.0000     0.2500 100.0000M", true},
+      {"  2 OSTUB        TL1  1  2        50.0000     0.2500   0.0000 ", true},
+      {"  2 SSTUB        TL1  1  2         0.0000     0.2500 100.0000M", true},
+      {"  2 SSTUB        TL1  1  2        50.0000     0.0000 100.0000M", false},
+      {"  2 SSTUB        TL1  1  2        50.0000     0.2500   0.0000 ", true},
+      {"  2 XFRMR         T1  1  0  2  0   0.0000    4.0000u   0.9500", true},  // L1 L2 - M^2
+      {"  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.0000", false},
+      {"  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   1.0000", true},
+      {"  2  XTAL         Y1  1  2         0.0000   20.0000m   4.0000p    0.0", true},  // 1 / (w Cm)
+      {"  2  XTAL         Y1  1  2         5.0000f   0.0000    4.0000p    0.0", false},
+      {"  2  XTAL         Y1  1  2         5.0000f  20.0000m   0.0000     0.0", false},
+      {"  2 MXTAL         Y1  1  2         0.0000   20.0000m   4.0000p   4.0000p    0.0", true},
+      {"  2 MXTAL         Y1  1  2         5.0000f  20.0000m   0.0000    4.0000p    0.0", false},
+      {"  2 MXTAL         Y1  1  2         5.0000f  20.0000m   4.0000p   0.0000     0.0", false},
+      {"  2 TRANS         Q1  1  2  0      0.0000   40.0000m  10.0000p   1.0000p   25.0", true},
+      {"  2 TRANS         Q1  1  2  0      1.0000k   0.0000   10.0000p   1.0000p   25.0", false},
+      {"  2 TRANS         Q1  1  2  0      1.0000k  40.0000m   0.0000    1.0000p   25.0", false},
+      {"  2 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   0.0000    25.0", false},
+      {"  2 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p    0.0", false},
+  };
+  const char* selections[] = {"input z\ngain gp\n", "input return\ngain v\n",
+                              "input vswr\ngain z\n", "input mm\ngain i\n", "input rho\ngain y\n"};
+  for (const Case& k : cases) {
+    write_file("zero.ckt", std::string("t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+                                       "  1   RES         R1  1  2       100.0000 \r\n") +
+                               k.line + "\r\n\r\n\r\n  1 SINGLE    1.0000M\r\n");
+    for (const char* selection : selections) {
+      SCOPED_TRACE(std::string(k.line) + " / " + selection);
+      TestSession t;
+      settings(t);
+      t.run(std::string("get zero\n") + selection + "anal\n");
+      EXPECT_EQ(t.message(), "");
+      const std::string row = t.row(5);
+      ASSERT_EQ(row.substr(0, 11), "    1.0000M");
+      // Three quantities of 19 columns: each a number and an angle, or "UNDEF " alone.
+      for (size_t q = 0; q < 3; ++q) {
+        const std::string value = row.substr(11 + 19 * q, 11);
+        const std::string angle = row.size() > 22 + 19 * q ? row.substr(22 + 19 * q, 8) : "";
+        if (k.undefined) {
+          EXPECT_EQ(value.substr(0, 10), "     UNDEF");
+          EXPECT_EQ(angle.find_first_not_of(' '), std::string::npos);
+        } else {
+          // a number, or the unbounded VSWR
+          if (value != "        INF") {
+            EXPECT_EQ(value.find_first_of("0123456789"), value.find_first_not_of(" -")) << row;
+          }
+          EXPECT_NE(angle.find('.'), std::string::npos) << row;
+        }
+        for (const char* garbage : {"nan", "inf", "NAN"}) {
+          EXPECT_EQ(row.find(garbage), std::string::npos) << row;
+        }
+      }
+    }
+    // A graph of the circuit, in magnitude and in delay, returns to the prompt.
+    SCOPED_TRACE(k.line);
+    TestSession p;
+    settings(p);
+    EXPECT_EQ(p.run("get zero\nplot g m -20 0\n\nplot i d 0 1\n\nquit\n"), 0);
+    EXPECT_EQ(p.message(), "");
+  }
 }
 
 TEST_F(FileCommands, GetSurvivesHostileFiles) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -263,6 +264,56 @@ TEST(PlotCommandRun, SavesEveryPageAsItsImage) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
   EXPECT_TRUE(run.plot().saveError.empty());
   std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path().parent_path());
+}
+
+TEST(PlotCommandRun, ASecondRunInTheSameDirectoryKeepsTheImagesOfTheFirst) {
+  std::string dir = temp_dir();
+  std::vector<PageImage> shown;
+  for (const char* script : {"plot g m -20 0\n\n\n", "plot g a -180 180\n\n\n"}) {
+    PlotRun run({lin_entry(1e6, 10e6, 1e6), log_entry(1e3, 1e6, 10)});
+    run.t.env["FERROLAN_PLOT_DIR"] = dir;
+    run.t.run(script);
+    ASSERT_EQ(run.pages.size(), 2u);
+    for (const GraphicsState& page : run.pages) shown.push_back(page_image(page));
+  }
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    PageImage saved;
+    std::string error;
+    ASSERT_TRUE(read_png(dir + "/plot00" + std::to_string(n) + ".png", &saved, &error)) << error;
+    EXPECT_TRUE(saved.rgb == shown[n - 1].rgb);
+  }
+  EXPECT_NE(shown[0].rgb, shown[2].rgb);  // the second run's pages are other pictures
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotCommandRun, ImagesNumberOnFromTheHighestInTheDirectoryAndWidenPastThreeDigits) {
+  struct Case {
+    std::vector<std::string> present;  // files already in the directory
+    const char* first;                 // the name the first page gets
+  };
+  const Case cases[] = {
+      {{}, "plot001.png"},
+      {{"plot007.png", "plot003.png"}, "plot008.png"},
+      {{"plot999.png"}, "plot1000.png"},
+      {{"plot1234.png", "plot050.png"}, "plot1235.png"},
+      // not images of the program: no three digits, other words or another extension
+      {{"plot12.png", "plotabc.png", "plot500.PNG", "xplot600.png", "plot700.png.new"},
+       "plot001.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::string dir = temp_dir();
+    for (const std::string& name : c.present) std::fclose(std::fopen((dir + "/" + name).c_str(), "w"));
+    PlotRun run({lin_entry(1e6, 10e6, 1e6)});
+    run.t.env["FERROLAN_PLOT_DIR"] = dir;
+    run.t.run("plot g m -20 0\n\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + c.first));
+    for (const std::string& name : c.present)
+      EXPECT_EQ(std::filesystem::file_size(dir + "/" + name), 0u) << name;  // left as it was
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(PlotCommandRun, AnImageThatCannotBeSavedLeavesThePlotGoing) {

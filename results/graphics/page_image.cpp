@@ -1,6 +1,7 @@
 #include "results/graphics/page_image.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +30,8 @@ PageImage page_image(const GraphicsState& g) {
   return image;
 }
 
-bool write_png(const PageImage& image, const std::string& path, std::string* error) {
+bool write_png(const PageImage& image, const std::string& path, std::string* error,
+               bool replace) {
   png_image info;
   std::memset(&info, 0, sizeof info);
   info.version = PNG_IMAGE_VERSION;
@@ -43,11 +45,14 @@ bool write_png(const PageImage& image, const std::string& path, std::string* err
     std::remove(temporary.c_str());
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  // link() puts the new file in place only where no file of that name is.
+  if (replace ? std::rename(temporary.c_str(), path.c_str()) != 0
+              : link(temporary.c_str(), path.c_str()) != 0) {
     *error = std::strerror(errno);
     std::remove(temporary.c_str());
     return false;
   }
+  if (!replace) std::remove(temporary.c_str());
   return true;
 }
 

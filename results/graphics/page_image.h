@@ -20,8 +20,10 @@ void colour_rgb(int colour, std::uint8_t out[3]);
 // row highest_y - y.
 PageImage page_image(const GraphicsState& g);
 // Writes the image as an 8-bit RGB PNG beside the target and renames it into place, so a
-// failure leaves any old file as it was. False (with *error set) when it cannot be written.
-bool write_png(const PageImage& image, const std::string& path, std::string* error);
+// failure leaves any old file as it was. With replace false an existing file at the path is
+// never replaced: that is a failure too. False (with *error set) when it cannot be written.
+bool write_png(const PageImage& image, const std::string& path, std::string* error,
+               bool replace = true);
 // Reads an image written by write_png (any PNG, converted to 8-bit RGB); false when the file
 // cannot be read as a PNG.
 bool read_png(const std::string& path, PageImage* image, std::string* error);

@@ -76,3 +76,25 @@ TEST(PageImage, UnwritablePathFailsAndLeavesNoFile) {
   PageImage back;
   EXPECT_FALSE(read_png("/nonexistent-dir/x/plot001.png", &back, &error));
 }
+
+TEST(PageImage, WithoutReplaceAnExistingFileStaysAsItWas) {
+  GraphicsState g;
+  gfx_open(g, MODE_225);
+  std::string path = testing::TempDir() + "page_image_kept.png";
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("older", f);
+  std::fclose(f);
+  std::string error;
+  EXPECT_FALSE(write_png(page_image(g), path, &error, false));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(std::filesystem::file_size(path), 5u);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  std::remove(path.c_str());
+  EXPECT_TRUE(write_png(page_image(g), path, &error, false));  // a free name is written
+  PageImage back;
+  EXPECT_TRUE(read_png(path, &back, &error)) << error;
+  EXPECT_EQ(back.height, 225);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  std::remove(path.c_str());
+}

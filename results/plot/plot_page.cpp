@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "console/input.h"
 #include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
@@ -334,7 +335,7 @@ static void curve_point(Plot& p, double x, double y) {
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {
   PlotPage& pg = p.page;
   if (pg.smith) {
-    pg.chart.points.push_back({r.frequency, p.settings.response == PLOT_INPUT ? r.zin : r.zout});
+    pg.chart.points.push_back({r.frequency, p.settings.response == PLOT_INPUT ? r.port.zin : r.port.zout});
     plot_poll_break(c);
     return;
   }
@@ -381,38 +382,13 @@ static void complete_page(Plot& p, Console& c, bool store) {
   for (std::size_t i = 0; i < pg.curveY.size(); ++i) curve_point(p, pg.curveX[i], pg.curveY[i]);
 }
 
-// A carriage return ends the wait at once; when it is the CR of a CR LF line end, the LF
-// that follows belongs to the same key. Whoever reads next (the console, or the next wait)
-// drops that LF if it is the very next character and takes anything else as typed. The
-// console's reader is wrapped once for this, so no read ever has to wait for a key that
-// may not come.
-static void owe_lf(Plot& p, Console& c) {
-  if (!p.lfOwed) {
-    std::shared_ptr<bool> owed = std::make_shared<bool>(false);
-    std::function<int()> inner = c.host.read_char;
-    c.host.read_char = [owed, inner] {
-      int ch = inner();
-      if (*owed && ch >= 0) {
-        *owed = false;
-        if (ch == '\n') ch = inner();
-      }
-      return ch;
-    };
-    p.lfOwed = owed;
-  }
-  *p.lfOwed = true;
-}
-
 void plot_finish(Plot& p, Console& c) {
   complete_page(p, c, true);
   if (p.display.show) p.display.show(p.device);
   for (;;) {
-    int ch = c.host.read_char();
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r') owe_lf(p, c);
-      c.last_char = '\n';
-      break;
-    }
+    // A carriage return ends the wait at once (the LF of a CR LF is the console's to drop).
+    int ch = read_key(c);
+    if (ch == '\n') break;
     if (ch == HOST_BREAK) {
       p.stopAnalysis = true;
       break;
@@ -422,21 +398,45 @@ void plot_finish(Plot& p, Console& c) {
       plot_leave(p, c);
       throw EndOfInput{};
     }
-    c.last_char = ch;
   }
   if (p.display.hide) p.display.hide();
   plot_leave(p, c);
 }
 
-// Saves the page as plotNNN.png in the directory; false with saveError set when it cannot.
+int highest_page_image(const std::string& dir) {
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() < 11 || name.compare(0, 4, "plot") != 0 ||
+        name.compare(name.size() - 4, 4, ".png") != 0)
+      continue;
+    std::string digits = name.substr(4, name.size() - 8);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
+// Saves the page as plotNNN.png in the directory, numbered on from the highest image there, so
+// no earlier image is replaced; false with saveError set when it cannot.
 static bool save_page(Plot& p, const char* dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  char name[32];
-  std::snprintf(name, sizeof name, "plot%03d.png", p.pagesEnded);
-  std::string path = (std::filesystem::path(dir) / name).string();
-  std::string error;
-  if (write_png(page_image(p.device), path, &error)) return true;
+  PageImage image = page_image(p.device);
+  std::string path, error;
+  // Each page takes a number of its own, saved or not; a number that another run took in the
+  // meantime is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int number = std::max(highest_page_image(dir), p.lastImage) + 1;
+    p.lastImage = number;
+    char name[32];
+    std::snprintf(name, sizeof name, "plot%03d.png", number);
+    path = (std::filesystem::path(dir) / name).string();
+    if (write_png(image, path, &error, false)) return true;
+    if (!std::filesystem::exists(path, ec)) break;
+  }
   p.saveError = path + ": " + error;
   return false;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,9 @@ struct PlotPage {
   std::vector<double> curveX, curveY;  ///< the graph's points kept for its limits
 };
 
-// How a finished page is shown to the user while it waits for Return. Empty functions: the
-// page is only in the planes (and the saved image). The terminal picture fills these.
+// How a finished page reaches the user's terminal while it waits for Return: the one way a
+// graph goes out, filled by the process's host. Empty functions: the page is only in the
+// planes (and the saved image).
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
@@ -58,12 +58,10 @@ struct Plot {
   ViewState view;
   GraphicsState device;
   PlotDisplay display;
-  int pagesEnded = 0;         ///< pages ended in this run: the next image is plot(n+1).png
+  int pagesEnded = 0;         ///< pages ended in this run
+  int lastImage = 0;          ///< the number of the last image this run saved or tried, or 0
   bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
   std::string saveError;      ///< why the last page image could not be saved, or ""
-  /// True while the LF after a CR that ended a wait is still to be read (and dropped if it
-  /// comes next); shared with the console's reader, which the first wait wraps to drop it.
-  std::shared_ptr<bool> lfOwed;
 };
 
 // The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least
@@ -86,6 +84,9 @@ void plot_finish(Plot& p, Console& c);
 // Leaves graphics: the page image saved when FERROLAN_PLOT_DIR is set, the planes blanked,
 // the status line on.
 void plot_leave(Plot& p, Console& c);
+// The highest NNN of the plotNNN.png images in the directory (three digits or more), 0 when it
+// holds none or cannot be read.
+int highest_page_image(const std::string& dir);
 // The four calls of the analysis driver bound to the plot; the sweep it hands over is found in
 // `circuit` so that the limits dialog can store into it.
 SweepConsumer plot_consumer(Plot& p, Console& c, Circuit& circuit);
