@@ -307,16 +307,38 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   double low = 0, high = 0;
   int chosen = plot_choose_limits(c, p.settings, sweep, &low, &high);
   if (chosen == 0) return 0;
-  open_page(p, c);
   if (chosen == PLOT_LIMITS_AUTO) {
+    open_page(p, c);
     pg.autoLimits = true;
     pg.drawn = false;
     return 1;
   }
+  plot_page_draw(p, c, circuit, sweep, low, high);
+  pg.circuit = &circuit;
+  pg.sweep = &sweep;
+  return 1;
+}
+
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                    double low, double high) {
+  PlotPage& pg = p.page;
+  pg = PlotPage{};
+  pg.start = sweep.start;
+  pg.stop = sweep.stop;
+  pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
+  pg.kind = sweep.kind;
   pg.y0 = low;
   pg.y1 = high;
+  open_page(p, c);
   draw_graph_page(p, c, circuit, sweep.kind);
-  return 1;
+}
+
+void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
+  set_colour(p, COLOUR_GHOST);
+  gfx_set_pattern(p.device, PATTERN_DOTTED);
+  for (std::size_t i = 1; i < curve.size(); ++i)
+    view_segment(p.view, p.device, curve[i - 1].x, curve[i - 1].y, curve[i].x, curve[i].y);
+  gfx_set_pattern(p.device, PATTERN_SOLID);
 }
 
 // The next point of the curve: the segment from the point before, from the third point on
@@ -349,12 +371,22 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   if (!has) y = std::numeric_limits<double>::quiet_NaN();
 
   if (pg.autoLimits) {
-    pg.curveX.push_back(x);
-    pg.curveY.push_back(y);
+    pg.kept.push_back({x, y});
   } else {
     curve_point(p, x, y);
   }
   plot_poll_break(c);
+}
+
+void plot_curve_limits(const PlotPage& page, const std::vector<PlotPoint>& curve, double* low,
+                       double* high) {
+  // A LOg walk's last point, a rounding above its stop, still counts.
+  double slack = (page.x1 - page.x0) * 1e-9;
+  std::vector<double> shown;
+  shown.reserve(curve.size());
+  for (const PlotPoint& point : curve)
+    if (point.x >= page.x0 - slack && point.x <= page.x1 + slack) shown.push_back(point.y);
+  plot_auto_limits(shown.data(), shown.size(), low, high);
 }
 
 // Draws a page kept for the end of its entry: the Smith chart, or the graph in the limits its
@@ -367,19 +399,11 @@ static void complete_page(Plot& p, Console& c, bool store) {
     smith_draw(p.device, p.view, pg.chart);
     return;
   }
-  // Only the points on the page count: not the one a LIn walk takes beyond the stop (a LOg
-  // walk's last point, a rounding above its stop, still does).
   horizontal_window(pg, pg.kind);
-  double slack = (pg.x1 - pg.x0) * 1e-9;
-  std::vector<double> shown;
-  shown.reserve(pg.curveY.size());
-  for (std::size_t i = 0; i < pg.curveY.size(); ++i)
-    if (pg.curveX[i] >= pg.x0 - slack && pg.curveX[i] <= pg.x1 + slack)
-      shown.push_back(pg.curveY[i]);
-  plot_auto_limits(shown.data(), shown.size(), &pg.y0, &pg.y1);
+  plot_curve_limits(pg, pg.kept, &pg.y0, &pg.y1);
   if (store && pg.sweep != nullptr) plot_auto_store(p.settings, *pg.sweep, pg.y0, pg.y1);
   draw_graph_page(p, c, *pg.circuit, pg.kind);
-  for (std::size_t i = 0; i < pg.curveY.size(); ++i) curve_point(p, pg.curveX[i], pg.curveY[i]);
+  for (const PlotPoint& point : pg.kept) curve_point(p, point.x, point.y);
 }
 
 void plot_finish(Plot& p, Console& c) {

@@ -11,6 +11,7 @@
 #include "circuit/circuit.h"
 #include "console/console.h"
 #include "results/graphics/graphics.h"
+#include "results/graphics/term_picture.h"
 #include "results/plot/plot_colours.h"
 #include "results/plot/plot_setup.h"
 #include "results/plot/smith.h"
@@ -18,6 +19,11 @@
 
 constexpr int PLOT_TEXT_MAX = 99;    // the page's text buffer holds 100 characters with its end
 constexpr int PLOT_MAX_LABELS = 64;  // a label loop ends after this many labels, whatever its step
+
+// A point of the curve as the page placed it, in world units (y NaN: no point there).
+struct PlotPoint {
+  double x = 0, y = 0;
+};
 
 // The state of the page being drawn; set up again by every plot_begin.
 struct PlotPage {
@@ -40,8 +46,9 @@ struct PlotPage {
   const Circuit* circuit = nullptr;    ///< for the text lines drawn at the end
   FreqSweep* sweep = nullptr;          ///< where the limits chosen from the values are stored
   SmithPage chart;                     ///< the Smith chart's texts and points
-  std::vector<double> curveX, curveY;  ///< the graph's points kept for its limits
+  std::vector<PlotPoint> kept;         ///< the graph's points kept for its limits
 };
+
 
 // How a finished page reaches the user's terminal while it waits for Return: the one way a
 // graph goes out, filled by the process's host. Empty functions: the page is only in the
@@ -49,6 +56,14 @@ struct PlotPage {
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
+  /// True when a live page can be shown now (a terminal that shows pictures, keys from it).
+  std::function<bool()> live;
+  /// A live page: the page with text rows under it, put up or replacing the one up. Empty
+  /// where the terminal shows no live page (a transcript, the console stream, no terminal).
+  std::function<void(const GraphicsState&, const std::vector<PictureRow>&)> showLive;
+  /// The next key byte at a live page within waitMs milliseconds (negative: however long it
+  /// takes); HOST_NO_KEY when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
+  std::function<int(int waitMs)> readKey;
 };
 
 // The graph's program-wide state: settings, page, view and device.
@@ -73,9 +88,19 @@ double plot_nice_step(double low, double high, int n);
 // window of a tenth of its value each way (1 each way about 0), a curve without a finite value
 // the window -1 to 1. Values that are not numbers or lie at +-1e300 and beyond are ignored.
 void plot_auto_limits(const double* values, std::size_t n, double* low, double* high);
+// plot_auto_limits of the points of a curve that lie on the page (x within its window; the
+// point a LIn walk takes beyond the stop does not count), x0 and x1 set for the page's entry.
+void plot_curve_limits(const PlotPage& page, const std::vector<PlotPoint>& curve, double* low,
+                       double* high);
 // Starts a page: the limits (perhaps by the dialog), graphics on, the page drawn. 0 when the
 // user abandoned the limits dialog (or the analysis was stopped during the last wait).
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);
+// A fresh page for the entry between the limits low and high, drawn as plot_begin draws it
+// after its limits: graphics on (the planes blank), frame, grids, labels and text lines.
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                    double low, double high);
+// The curve of an earlier page drawn again, dotted in COLOUR_GHOST, under the one to come.
+void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve);
 // One frequency point of kind 1 (LIn) or 2 (LOg): the next segment of the curve.
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind);
 // Shows the finished page and waits for Return (CR or LF; other keys are dropped), then leaves.
