@@ -16,6 +16,8 @@ constexpr int PART_ANGLE = 2;
 constexpr int PART_REAL = 3;
 constexpr int PART_IMAGINARY = 4;
 constexpr int PART_DELAY = 5;
+constexpr int PART_SMITH = 6;     // the earlier edition has no Delay: its Smith is 5
+constexpr int PART_SMITH_88 = 5;  // (Edition::smith_part holds the edition's own)
 
 // What plot_choose_limits and the limits dialog return when the limits are to come from the
 // entry's own values (the keyword Auto where the lower limit may stand).
