@@ -154,7 +154,7 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
   const Case cases[] = {
       {"commands", KW_COMMANDS,
        {"NEW", "CLear", "List", "Append", "Insert", "Change", "DELete", "Print", "QUIT", "RS", "RL",
-        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot"}},
+        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot", "Help"}},
       {"list kinds", KW_LIST_KINDS, {"Elem", "Freq"}},
       {"element types", KW_ELEMENT_TYPES,
        {"Res", "Cap", "Ind", "Gm", "Line", "Ostub", "Sstub", "XFrmr", "XTal", "Mxtal", "Trans"}},

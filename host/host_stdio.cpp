@@ -550,6 +550,7 @@ bool make_stdio_host(const Edition& edition, Host& host, std::string& error) {
   host.take_break = host_take_break;
   host.now = [] { return std::time(nullptr); };
   host.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  host.keyboard = stdin_terminal;
   return true;
 }
 

@@ -6,8 +6,8 @@
 
 using CommandHandler = void (*)(Shell& s);
 
-// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Plot (21).
-extern const CommandHandler COMMAND_HANDLERS[21];
+// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Help (22).
+extern const CommandHandler COMMAND_HANDLERS[22];
 
 void cmd_new(Shell& s);        // 1 NEW
 void cmd_clear(Shell& s);      // 2 CLear
@@ -30,6 +30,7 @@ void cmd_source(Shell& s);     // 18 SOurce
 void cmd_load(Shell& s);       // 19 LOad
 void cmd_get(Shell& s);        // 20 GET
 void cmd_plot(Shell& s);       // 21 Plot
+void cmd_help(Shell& s);       // 22 Help
 
 // A number typed at the prompt: evaluated and shown in the message area.
 void show_prompt_number(Shell& s);

@@ -2,7 +2,7 @@
 #include "shell/commands.h"
 
 // ORDER COMMANDS: position k - 1 holds the handler of command k of KW_COMMANDS.
-const CommandHandler COMMAND_HANDLERS[21] = {
+const CommandHandler COMMAND_HANDLERS[22] = {
     cmd_new,       // 1 NEW
     cmd_clear,     // 2 CLear
     cmd_list,      // 3 List
@@ -24,4 +24,5 @@ const CommandHandler COMMAND_HANDLERS[21] = {
     cmd_load,      // 19 LOad
     cmd_get,       // 20 GET
     cmd_plot,      // 21 Plot
+    cmd_help,      // 22 Help
 };
