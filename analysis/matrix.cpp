@@ -46,16 +46,37 @@ bool allocate_matrix(Analysis& a) {
   const size_t stride = 2 * static_cast<size_t>(a.half);
   a.storage.reset(new (std::nothrow) double[stride * static_cast<size_t>(a.size)]);
   if (!a.storage) return false;
-  std::memset(a.storage.get(), 0, sizeof(double) * stride * static_cast<size_t>(a.size));
+  a.base = a.storage.get();
+  std::memset(a.base, 0, sizeof(double) * stride * static_cast<size_t>(a.size));
   for (int i = 0; i < a.size; ++i) {
-    a.rows[i] = a.storage.get() + stride * static_cast<size_t>(i);
+    a.rows[i] = a.base + stride * static_cast<size_t>(i);
     a.written[i] = 0;
+    a.stampWritten[i] = 0;
   }
+  // Every index lies in 0..highestIndex (map_nodes numbered them all), so every place lies in
+  // the storage.
+  for (size_t e = 0; e < a.nodes.size(); ++e) {
+    ElementNodes& n = a.nodes[e];
+    stamped_fields(a.circuit->elements[e].type, n.stamped);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        n.at[r][c] = static_cast<int>(stride) * n.index[r] + n.index[c];
+        if ((n.stamped[r] >> c) & 1) a.stampWritten[n.index[r]] |= uint64_t{1} << n.index[c];
+      }
+    }
+  }
+  // Whether the stamps write at least half of the entries of rows and columns 1..highestIndex.
+  const int h = a.map.highestIndex;
+  const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
+  int count = 0;
+  for (int i = 1; i <= h; ++i) count += std::popcount(a.stampWritten[i] & columns);
+  a.denseStamps = 2 * count >= h * h;
   return true;
 }
 
 void free_matrix(Analysis& a) {
   a.storage.reset();
+  a.base = nullptr;
   for (double*& r : a.rows) r = nullptr;
   a.size = 0;
 }
@@ -63,20 +84,6 @@ void free_matrix(Analysis& a) {
 void set_frequency(Analysis& a, double frequency) {
   a.frequency = frequency;
   a.omega = 6.283185307179586 * frequency;
-}
-
-void stamp_conductance(Analysis& a, double g) {
-  add_re(a, a.i1, a.i1, g);
-  sub_re(a, a.i1, a.i2, g);
-  sub_re(a, a.i2, a.i1, g);
-  add_re(a, a.i2, a.i2, g);
-}
-
-void stamp_susceptance(Analysis& a, double b) {
-  add_im(a, a.i1, a.i1, b);
-  sub_im(a, a.i1, a.i2, b);
-  sub_im(a, a.i2, a.i1, b);
-  add_im(a, a.i2, a.i2, b);
 }
 
 static void exchange_rows(Analysis& a, int k, int i) {
@@ -93,13 +100,14 @@ void index_columns(Analysis& a) {
   }
 }
 
-// Rows k and i exchanged in the row sets of the columns still in use (1..k) that either of
-// them has written.
+// Rows k and i exchanged in the row sets of the columns still in use (1..k). A column's row set
+// holds exactly the rows whose written columns hold it.
 static void exchange_in_columns(Analysis& a, int k, int i) {
+  // A column written by both rows, or by neither, holds both or neither: nothing to change.
   const uint64_t inUse = ((uint64_t{2} << k) - 1) & ~uint64_t{1};
-  for (uint64_t m = (a.written[k] | a.written[i]) & inUse; m != 0; m &= m - 1) {
-    uint64_t& rows = a.columnRows[std::countr_zero(m)];
-    if (((rows >> k) & 1) != ((rows >> i) & 1)) rows ^= (uint64_t{1} << k) | (uint64_t{1} << i);
+  const uint64_t both = (uint64_t{1} << k) | (uint64_t{1} << i);
+  for (uint64_t m = (a.written[k] ^ a.written[i]) & inUse; m != 0; m &= m - 1) {
+    a.columnRows[std::countr_zero(m)] ^= both;
   }
 }
 
@@ -108,16 +116,37 @@ static uint64_t rows_between(uint64_t rows, int lowest, int below) {
   return rows & ((uint64_t{1} << below) - 1) & ~((uint64_t{1} << lowest) - 1);
 }
 
-void choose_pivot(Analysis& a, int k) {
-  double best = c_abs(entry(a, k, k));
+// Whether a candidate's magnitude beats the best so far, c_abs(candidate) > c_abs(best), from
+// their squares in the wide format (sq_magnitude; c_abs takes the square root of the same
+// value). Square root and rounding never reverse an order, so a square not larger never wins;
+// a square larger by a margin far above the rounding of c_abs, both within the range where
+// c_abs gives normal finite doubles, always wins. Anything closer, or at the ends of the
+// range (denormal or infinite magnitudes), is decided by the exact comparison.
+static inline bool beats(Wide candidate, Wide best) {
+  if (!(candidate > best)) return false;  // not-a-numbers never win, as in the plain loop
+  constexpr Wide MARGIN = 1.0L + 0x1p-48L;  // a ratio of magnitudes about 1 + 2^-49
+  constexpr Wide LOW = 0x1p-2040L;           // c_abs normal above this square
+  constexpr Wide HIGH = 0x1p2046L;           // c_abs finite below this square
+  if (candidate <= HIGH && (best == 0 || best >= LOW) && candidate > best * MARGIN) return true;
+  return static_cast<double>(std::sqrt(candidate)) > static_cast<double>(std::sqrt(best));
+}
+
+static inline Wide sq_magnitude(const Analysis& a, int i, int k) {
+  const double re = a.rows[i][k];
+  const double im = a.rows[i][a.half + k];
+  return Wide{re} * re + Wide{im} * im;
+}
+
+static inline void choose_pivot_sparse(Analysis& a, int k) {
+  Wide best = sq_magnitude(a, k, k);
   // Only rows that have written column k are candidates: an entry never written is (+0, +0),
   // whose magnitude 0 beats no candidate. They are visited from k - 1 down, as the plain loop
   // visits every row.
   uint64_t candidates = rows_between(a.columnRows[k], 3, k);
   while (candidates != 0) {
     const int i = 63 - std::countl_zero(candidates);
-    const double m = c_abs(entry(a, i, k));
-    if (m > best) {
+    const Wide m = sq_magnitude(a, i, k);
+    if (beats(m, best)) {
       exchange_in_columns(a, k, i);
       exchange_rows(a, k, i);
       best = m;
@@ -126,7 +155,20 @@ void choose_pivot(Analysis& a, int k) {
   }
 }
 
-static void choose_pivot_plain(Analysis& a, int k) {
+void choose_pivot(Analysis& a, int k) { choose_pivot_sparse(a, k); }
+
+void choose_pivot_dense(Analysis& a, int k) {
+  Wide best = sq_magnitude(a, k, k);
+  for (int i = k - 1; i >= 3; --i) {
+    const Wide m = sq_magnitude(a, i, k);
+    if (beats(m, best)) {
+      exchange_rows(a, k, i);
+      best = m;
+    }
+  }
+}
+
+void choose_pivot_plain(Analysis& a, int k) {
   double best = c_abs(entry(a, k, k));
   for (int i = k - 1; i >= 3; --i) {
     double m = c_abs(entry(a, i, k));
@@ -196,7 +238,13 @@ static void mark_written(Analysis& a, int i, uint64_t columns) {
   a.written[i] |= columns;
 }
 
-void eliminate_node(Analysis& a, int k) {
+// Whether a double is finite, from its exponent bits.
+static inline bool finite_bits(double x) {
+  constexpr uint64_t EXPONENT = 0x7FF0000000000000ULL;
+  return (std::bit_cast<uint64_t>(x) & EXPONENT) != EXPONENT;
+}
+
+static inline void eliminate_sparse(Analysis& a, int k) {
   const int h = a.half;
   const double* kr = a.rows[k];
   const double* ki = a.rows[k] + h;
@@ -207,22 +255,23 @@ void eliminate_node(Analysis& a, int k) {
   int pivotCount = 0;
   for (uint64_t m = pivotColumns; m != 0; m &= m - 1) {
     const int j = std::countr_zero(m);
-    if (!std::isfinite(kr[j]) || !std::isfinite(ki[j])) rowFinite = false;
+    rowFinite &= finite_bits(kr[j]) & finite_bits(ki[j]);
     ++pivotCount;
   }
-  const bool zeroEntryGivesZero = std::isfinite(pivot.re) && std::isfinite(pivot.im) &&
+  const bool zeroEntryGivesZero = finite_bits(pivot.re) && finite_bits(pivot.im) &&
                                   (pivot.re != 0.0 || pivot.im != 0.0);
   const bool dense = 2 * pivotCount >= k - 1;
   // The rows to update: those that have written column k, or every row when the multiplier
   // of an unwritten entry would not be a pair of zeros.
   uint64_t rows = zeroEntryGivesZero && rowFinite ? rows_between(a.columnRows[k], 1, k)
                                                   : rows_between(~uint64_t{0}, 1, k);
-  for (; rows != 0; rows &= ~(uint64_t{1} << (63 - std::countl_zero(rows)))) {
+  while (rows != 0) {
     const int i = 63 - std::countl_zero(rows);
+    rows ^= uint64_t{1} << i;
     double* yr = a.rows[i];
     double* yi = a.rows[i] + h;
     const Complex t = c_div({yr[k], yi[k]}, pivot);
-    if (std::isfinite(t.re) && std::isfinite(t.im)) {
+    if (finite_bits(t.re) && finite_bits(t.im)) {
       if (t.re == 0.0 && t.im == 0.0 && rowFinite) continue;
       if (dense) {
         update_range(yr, yi, kr, ki, t, 1, k);
@@ -238,6 +287,8 @@ void eliminate_node(Analysis& a, int k) {
   }
 }
 
+void eliminate_node(Analysis& a, int k) { eliminate_sparse(a, k); }
+
 void eliminate_node_plain(Analysis& a, int k) {
   for (int i = k - 1; i >= 1; --i) {
     const Complex t = c_div(entry(a, i, k), entry(a, k, k));
@@ -250,17 +301,43 @@ void eliminate_node_plain(Analysis& a, int k) {
   }
 }
 
+// The plain elimination with each row updated four columns at a time: the same operations on
+// the same entries in the same order, lane by lane, so the same bits. Column k is left as it is
+// (nothing reads it again), and rows 1..k-1 are recorded as written in columns 1..k-1 once per
+// row, outside the update.
+static void eliminate_node_dense(Analysis& a, int k) {
+  const int h = a.half;
+  const double* kr = a.rows[k];
+  const double* ki = a.rows[k] + h;
+  const Complex pivot = {kr[k], ki[k]};
+  const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
+  for (int i = k - 1; i >= 1; --i) {
+    double* yr = a.rows[i];
+    double* yi = a.rows[i] + h;
+    const Complex t = c_div({yr[k], yi[k]}, pivot);
+    update_range(yr, yi, kr, ki, t, 1, k);
+    a.written[i] |= live;
+  }
+}
+
 Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
+}
+
+// The number of bits set, without the processor's instruction (the portable build has none).
+static inline int bit_count(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555ULL);
+  m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
 }
 
 // Rows written in half their entries or more are cleared whole, the others entry by entry.
 static void clear_written(Analysis& a) {
   for (int i = 0; i < a.size; ++i) {
     double* r = a.rows[i];
-    if (2 * std::popcount(a.written[i]) >= a.size) {
+    if (2 * bit_count(a.written[i]) >= a.size) {
       std::memset(r, 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
-      a.written[i] = 0;
       continue;
     }
     for (uint64_t m = a.written[i]; m != 0; m &= m - 1) {
@@ -268,24 +345,21 @@ static void clear_written(Analysis& a) {
       r[j] = 0.0;
       r[a.half + j] = 0.0;
     }
-    a.written[i] = 0;
   }
 }
 
 static void clear_all(Analysis& a) {
-  for (int i = 0; i < a.size; ++i) {
-    std::memset(a.rows[i], 0, sizeof(double) * 2 * static_cast<size_t>(a.half));
-    a.written[i] = 0;
-  }
+  std::memset(a.base, 0, sizeof(double) * 2 * static_cast<size_t>(a.half) *
+                             static_cast<size_t>(a.size));
 }
 
-// Whether the stamps wrote at least half of the entries of rows and columns 1..highestIndex.
-static bool stamps_dense(const Analysis& a) {
-  const int h = a.map.highestIndex;
-  const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
-  int count = 0;
-  for (int i = 1; i <= h; ++i) count += std::popcount(a.written[i] & columns);
-  return 2 * count >= h * h;
+// The rows back in their places in the storage, written where the stamps will write.
+static void rows_home(Analysis& a) {
+  const size_t stride = 2 * static_cast<size_t>(a.half);
+  for (int i = 0; i < a.size; ++i) {
+    a.rows[i] = a.base + stride * static_cast<size_t>(i);
+    a.written[i] = a.stampWritten[i];
+  }
 }
 
 void build_matrix(Analysis& a, Elimination how) {
@@ -294,26 +368,30 @@ void build_matrix(Analysis& a, Elimination how) {
   } else {
     clear_written(a);
   }
+  rows_home(a);
   const Circuit& circuit = *a.circuit;
-  for (size_t e = 0; e < circuit.elements.size(); ++e) {
-    const ElementNodes& n = a.nodes[e];
-    a.i1 = n.index[0];
-    a.i2 = n.index[1];
-    a.i3 = n.index[2];
-    a.i4 = n.index[3];
+  const size_t count = circuit.elements.size();
+  for (size_t e = 0; e < count; ++e) {
+    stamp_select(a, e);
     stamp_element(a, circuit.elements[e]);
   }
   // The plain loops record every entry they write, so the next clear of the written entries
   // still leaves the whole matrix at (+0, +0).
-  if (how == Elimination::FAST) how = stamps_dense(a) ? Elimination::PLAIN : Elimination::SKIPPING;
-  if (how == Elimination::SKIPPING) index_columns(a);
-  for (int k = a.map.highestIndex; k >= 3; --k) {
-    if (how == Elimination::PLAIN) {
+  if (how == Elimination::FAST && a.denseStamps) {
+    for (int k = a.map.highestIndex; k >= 3; --k) {
+      choose_pivot_dense(a, k);
+      eliminate_node_dense(a, k);
+    }
+  } else if (how == Elimination::PLAIN) {
+    for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_plain(a, k);
       eliminate_node_plain(a, k);
-    } else {
-      choose_pivot(a, k);
-      eliminate_node(a, k);
+    }
+  } else {
+    index_columns(a);
+    for (int k = a.map.highestIndex; k >= 3; --k) {
+      choose_pivot_sparse(a, k);
+      eliminate_sparse(a, k);
     }
   }
   TwoPort& t = a.port;

@@ -32,9 +32,14 @@ struct TwoPort {
   Complex zout;                ///< seen at the load node, the source resistance in place
 };
 
-// The matrix indices of an element's four node fields, translated once per analysis.
+// The matrix indices of an element's four node fields, translated once per analysis, and the
+// places in the storage of the entries between them: at[r][c] holds the real part of the entry
+// in the row of field r and the column of field c (its imaginary part lies half further on).
+// written[r] holds the columns of the entries its type stamps in the row of field r.
 struct ElementNodes {
   int index[4];
+  int at[4][4];
+  uint8_t stamped[4];  ///< per row field: the column fields its type stamps (bit c for field c)
 };
 
 // How build_matrix reduces the matrix. PLAIN is the reference loop, touching every entry of
@@ -53,12 +58,15 @@ struct Analysis {
   int size = 0;                            ///< highestIndex + 1 rows and columns
   int half = 0;                            ///< offset of the imaginary parts within a row
   std::unique_ptr<double[]> storage;       ///< all rows, obtained once per analysis
+  double* base = nullptr;                  ///< storage.get(): where the places count from
   double* rows[MAX_NODE_INDEX + 1] = {};   ///< row references
   uint64_t written[MAX_NODE_INDEX + 1] = {};  ///< per row: columns written since the clear
+  uint64_t stampWritten[MAX_NODE_INDEX + 1] = {};  ///< per row: the columns the stamps write
+  bool denseStamps = false;                ///< the stamps write half of rows and columns 1..
   uint64_t columnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: its rows in written (FAST)
   double frequency = 0.0;                  ///< hertz, the current point
   double omega = 0.0;                      ///< 6.283185307179586 * frequency
-  int i1 = 0, i2 = 0, i3 = 0, i4 = 0;      ///< indices of the element being stamped
+  const int (*at)[4] = nullptr;            ///< the places of the element being stamped
   TwoPort port;                            ///< the result of the last build_matrix
 };
 
@@ -68,7 +76,8 @@ int find_node(const NodeMap& map, int node);
 // elements in order of first appearance) and translates every element's node fields.
 // false when more than MAX_NODE_INDEX indices would be needed; nothing else is changed then.
 bool map_nodes(Analysis& a, const Circuit& circuit);
-// Obtains the rows for the mapped nodes, all entries zero. false when storage is not available.
+// Obtains the rows for the mapped nodes, all entries zero, and converts every element's node
+// indices into places in the storage. false when storage is not available.
 bool allocate_matrix(Analysis& a);
 void free_matrix(Analysis& a);
 void set_frequency(Analysis& a, double frequency);
@@ -102,15 +111,61 @@ inline void sub_entry(Analysis& a, int i, int j, Complex v) {
   sub_im(a, i, j, v.im);
 }
 
-// Between the indices i1 and i2 of the element being stamped: +g on the two diagonal entries,
-// -g on the two off-diagonal ones, on the real parts (conductance) or imaginary parts.
-void stamp_conductance(Analysis& a, double g);
-void stamp_susceptance(Analysis& a, double b);
+// The stamps of the element being stamped (stamp_select), by its node fields 0..3: the entry in
+// the row of field r and the column of field c, at its place. Which entries each element type
+// writes is known once per analysis (stamped_fields), so a stamp records nothing.
+inline void stamp_add_re(Analysis& a, int r, int c, double v) {
+  double& x = a.base[a.at[r][c]];
+  x = x + v;
+}
+inline void stamp_add_im(Analysis& a, int r, int c, double v) {
+  double& x = a.base[a.at[r][c] + a.half];
+  x = x + v;
+}
+inline void stamp_sub_re(Analysis& a, int r, int c, double v) {
+  double& x = a.base[a.at[r][c]];
+  x = x - v;
+}
+inline void stamp_sub_im(Analysis& a, int r, int c, double v) {
+  double& x = a.base[a.at[r][c] + a.half];
+  x = x - v;
+}
+inline void stamp_add(Analysis& a, int r, int c, Complex v) {
+  stamp_add_re(a, r, c, v.re);
+  stamp_add_im(a, r, c, v.im);
+}
+inline void stamp_sub(Analysis& a, int r, int c, Complex v) {
+  stamp_sub_re(a, r, c, v.re);
+  stamp_sub_im(a, r, c, v.im);
+}
+// Between the node fields r and c: +g on the two diagonal entries, -g on the two off-diagonal
+// ones, on the real parts (conductance) or imaginary parts.
+inline void stamp_conductance(Analysis& a, int r, int c, double g) {
+  stamp_add_re(a, r, r, g);
+  stamp_sub_re(a, r, c, g);
+  stamp_sub_re(a, c, r, g);
+  stamp_add_re(a, c, c, g);
+}
+inline void stamp_susceptance(Analysis& a, int r, int c, double b) {
+  stamp_add_im(a, r, r, b);
+  stamp_sub_im(a, r, c, b);
+  stamp_sub_im(a, c, r, b);
+  stamp_add_im(a, c, c, b);
+}
+// Element e (its position in the list) becomes the one stamped. The rows must be in their
+// places in the storage, as build_matrix leaves them after its clear.
+inline void stamp_select(Analysis& a, size_t e) { a.at = a.nodes[e].at; }
 
 // Fills columnRows from the rows' written columns; build_matrix does it after stamping.
 void index_columns(Analysis& a);
-// Row exchange among rows 3..k so that row k holds the largest magnitude of column k; a tie
-// keeps the row in place. Reads and keeps columnRows, as eliminate_node does.
+// Row exchange among rows 3..k so that row k holds the largest magnitude (c_abs) of column k,
+// the rows visited from k - 1 down; a tie keeps the row in place. choose_pivot_plain compares
+// the magnitudes of every row; choose_pivot_dense makes the same choice from the squared
+// magnitudes, taking the square roots only where they could decide otherwise; choose_pivot
+// does that among the rows that have written column k, reading and keeping columnRows, as
+// eliminate_node does.
+void choose_pivot_plain(Analysis& a, int k);
+void choose_pivot_dense(Analysis& a, int k);
 void choose_pivot(Analysis& a, int k);
 // Eliminates index k from rows 1..k-1, skipping updates that cannot change a bit.
 void eliminate_node(Analysis& a, int k);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "tests/engine_circuits.h"
@@ -120,42 +121,67 @@ TEST(Reduction, RenumberingTheNodesChangesNoBit) {
 }
 
 // A matrix of five inner indices whose column 5 is set by hand.
-static void pivot_fixture(Analysis& a, Circuit& c, const double (&column)[6]) {
+static void pivot_fixture(Analysis& a, Circuit& c, const Complex (&column)[6]) {
   c = ported_circuit(1, 50, 2, 50);
   c.elements = {res(1, 3, 1), res(4, 5, 1)};
   ASSERT_TRUE(map_nodes(a, c));
   ASSERT_TRUE(allocate_matrix(a));
   for (int i = 1; i <= 5; ++i) {
-    if (column[i] != 0) add_re(a, i, 5, column[i]);
+    if (column[i].re != 0 || column[i].im != 0) add_entry(a, i, 5, column[i]);
   }
 }
 
 TEST(Pivot, LargestMagnitudeAmongTheInnerRowsTiesKeepTheRowInPlace) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* name;
-    double column[6];
+    Complex column[6];
     int chosen;  // the original row that ends up as row 5
   };
   const Case cases[] = {
-      {"diagonal largest", {0, 0, 0, 1, 2, 3}, 5},
-      {"diagonal wins a tie", {0, 0, 0, 3, 3, 3}, 5},
-      {"higher index found first wins a tie", {0, 0, 0, 4, 4, 1}, 4},
-      {"strictly larger further down", {0, 0, 0, 5, 4, 1}, 3},
-      {"port rows never exchanged", {0, 9, 9, 1, 0, 2}, 5},
-      {"zero pivot, a candidate", {0, 0, 0, -1, 0, 0}, 3},
+      {"diagonal largest", {{}, {}, {}, {1, 0}, {2, 0}, {3, 0}}, 5},
+      {"diagonal wins a tie", {{}, {}, {}, {3, 0}, {3, 0}, {3, 0}}, 5},
+      {"higher index found first wins a tie", {{}, {}, {}, {4, 0}, {4, 0}, {1, 0}}, 4},
+      {"strictly larger further down", {{}, {}, {}, {5, 0}, {4, 0}, {1, 0}}, 3},
+      {"port rows never exchanged", {{}, {9, 0}, {9, 0}, {1, 0}, {}, {2, 0}}, 5},
+      {"zero pivot, a candidate", {{}, {}, {}, {-1, 0}, {}, {}}, 3},
+      // Squares that differ where the magnitudes do not, or by less than the margin.
+      {"a larger square, the same magnitude: a tie", {{}, {}, {}, {}, {1, 1e-9}, {1, 0}}, 5},
+      {"a larger square by one unit: larger",
+       {{}, {}, {}, {}, {std::nextafter(1.0, 2.0), 0}, {1, 0}}, 4},
+      {"denormal magnitudes rounding together: a tie",
+       {{}, {}, {}, {}, {tiny, tiny}, {tiny, 0}}, 5},
+      {"denormal magnitudes rounding together, then a larger one",
+       {{}, {}, {}, {2 * tiny, 0}, {tiny, tiny}, {tiny, 0}}, 3},
+      {"infinite magnitudes of finite entries: a tie",
+       {{}, {}, {}, {}, {1.5e308, 1.5e308}, {1.3e308, 1.3e308}}, 5},
+      {"the largest finite magnitude against an infinite one",
+       {{}, {}, {}, {}, {1.3e308, 1.3e308}, {1e308, 1e308}}, 4},
+      {"an infinite entry wins", {{}, {}, {}, {inf, 0}, {1e300, 0}, {1, 0}}, 3},
+      {"a not-a-number is never beaten", {{}, {}, {}, {inf, 0}, {5, 0}, {nan, 0}}, 5},
+      {"a not-a-number never wins", {{}, {}, {}, {2, 0}, {nan, 0}, {1, 0}}, 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Analysis a;
-    Circuit c;
-    pivot_fixture(a, c, k.column);
-    double* original[6];
-    for (int i = 0; i <= 5; ++i) original[i] = a.rows[i];
-    index_columns(a);
-    choose_pivot(a, 5);
-    EXPECT_EQ(a.rows[5], original[k.chosen]);
-    EXPECT_EQ(a.rows[1], original[1]);
-    EXPECT_EQ(a.rows[2], original[2]);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      Analysis a;
+      Circuit c;
+      pivot_fixture(a, c, k.column);
+      double* original[6];
+      for (int i = 0; i <= 5; ++i) original[i] = a.rows[i];
+      if (way == 0) choose_pivot_plain(a, 5);
+      if (way == 1) choose_pivot_dense(a, 5);
+      if (way == 2) {
+        index_columns(a);
+        choose_pivot(a, 5);
+      }
+      EXPECT_EQ(a.rows[5], original[k.chosen]);
+      EXPECT_EQ(a.rows[1], original[1]);
+      EXPECT_EQ(a.rows[2], original[2]);
+    }
   }
 }
 
@@ -175,77 +201,6 @@ TEST(Reduction, LoadNodeTouchingNoElementWithAnInfiniteLoad) {
   build(a, c, 1e6);
   EXPECT_FALSE(std::isfinite(a.port.zin.re));
   EXPECT_FALSE(std::isfinite(a.port.zout.re));
-}
-
-// A random circuit of every element type over `nodes` node numbers, with values across many
-// decades, zeros, negatives and extremes among them, so that the pivots, the zero patterns and
-// the infinities of the elimination all occur.
-static Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
-  std::uniform_int_distribution<int> node(0, nodes);
-  std::uniform_int_distribution<int> type(1, 11);
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  auto value = [&](double low_exp, double high_exp) {
-    const double u = unit(rng);
-    if (u < 0.01) return 0.0;
-    if (u < 0.02) return -std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
-    if (u < 0.025) return 1e300;
-    if (u < 0.03) return 1e-300;
-    if (u < 0.033) return static_cast<double>(INFINITY);  // a file can hold 1e400
-    return std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
-  };
-  Circuit c = ported_circuit(1, value(0, 3), 2, value(0, 3));
-  if (unit(rng) < 0.1) c.source.conductance = 0;
-  if (unit(rng) < 0.1) c.load.conductance = 0;
-  for (int e = 0; e < elements; ++e) {
-    Element el;
-    el.type = type(rng);
-    for (int& n : el.nodes) n = node(rng);
-    if (el.type != EL_GM && el.type != EL_XFRMR) el.nodes[3] = 0;
-    if (el.type != EL_GM && el.type != EL_XFRMR && el.type != EL_TRANS) el.nodes[2] = 0;
-    switch (el.type) {
-      case EL_RES: el.values[0] = value(0, 5); break;
-      case EL_CAP:
-      case EL_IND:
-        el.values[0] = el.type == EL_CAP ? value(-13, -8) : value(-9, -4);
-        el.values[1] = unit(rng) < 0.5 ? NOT_GIVEN : value(0, 4);
-        el.values[2] = unit(rng) < 0.5 ? NOT_GIVEN : value(5, 9);
-        break;
-      case EL_GM: el.values[0] = value(-4, 0); break;
-      case EL_LINE:
-      case EL_OSTUB:
-      case EL_SSTUB:
-        el.values[0] = value(1, 2.5);
-        el.values[1] = value(-3, 1);
-        el.values[2] = value(5, 9);
-        break;
-      case EL_XFRMR:
-        el.values[0] = value(-9, -4);
-        el.values[1] = value(-9, -4);
-        el.values[2] = unit(rng) < 0.05 ? 1.0 : unit(rng);
-        break;
-      case EL_XTAL:
-      case EL_MXTAL:
-        for (double& v : el.values) v = value(-14, -11);
-        el.values[1] = value(-3, -1);
-        el.values[4] = value(0, 2);
-        if (el.type == EL_XTAL) el.values[3] = unit(rng) < 0.3 ? 0 : value(0, 2);
-        break;
-      case EL_TRANS:
-        el.values[0] = value(2, 4);
-        el.values[1] = value(-3, 0);
-        el.values[2] = value(-12, -10);
-        el.values[3] = unit(rng) < 0.2 ? 0 : value(-13, -11);
-        el.values[4] = unit(rng) < 0.3 ? 0 : value(0, 2);
-        break;
-    }
-    c.elements.push_back(el);
-    // Now and then the same resistor negated: entries that are written and exactly zero.
-    if (el.type == EL_RES && unit(rng) < 0.2) {
-      el.values[0] = -el.values[0];
-      c.elements.push_back(el);
-    }
-  }
-  return c;
 }
 
 static void expect_same_two_port(const TwoPort& f, const TwoPort& p) {

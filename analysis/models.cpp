@@ -18,22 +18,22 @@ static constexpr double CAP_Q_EXPONENT = 1.5;
 // Y = G between i1 and i2:
 //   [ G  -G ]
 //   [-G   G ]   with G = 1 / R
-void stamp_res(Analysis& a, const Element& e) { stamp_conductance(a, 1 / e.values[0]); }
+void stamp_res(Analysis& a, const Element& e) { stamp_conductance(a, 0, 1, 1 / e.values[0]); }
 
 // Y = j B, B = w C, without Q. With Q (at the frequency fq, if given, Qf = Q (fq / f)^1.5):
 //   G = B (Qf / (Qf^2 + 1)) and susceptance G Qf: the capacitance in series with 1 / (w C Qf).
 void stamp_cap(Analysis& a, const Element& e) {
   const double b = e.values[0] * a.omega;
   if (e.values[1] == NOT_GIVEN) {
-    stamp_susceptance(a, b);
+    stamp_susceptance(a, 0, 1, b);
     return;
   }
   const double qf = e.values[2] == NOT_GIVEN
                         ? e.values[1]
                         : e.values[1] * std::pow(e.values[2] / a.frequency, CAP_Q_EXPONENT);
   const double g = b * (qf / (qf * qf + 1));
-  stamp_conductance(a, g);
-  stamp_susceptance(a, g * qf);
+  stamp_conductance(a, 0, 1, g);
+  stamp_susceptance(a, 0, 1, g * qf);
 }
 
 // Y = j B, B = -1 / (w L), without Q. With Q: Qf = -Q, or -Q sqrt(f / fq) at the frequency fq;
@@ -42,14 +42,14 @@ void stamp_cap(Analysis& a, const Element& e) {
 void stamp_ind(Analysis& a, const Element& e) {
   const double b = -1 / (e.values[0] * a.omega);
   if (e.values[1] == NOT_GIVEN) {
-    stamp_susceptance(a, b);
+    stamp_susceptance(a, 0, 1, b);
     return;
   }
   const double qf = e.values[2] == NOT_GIVEN ? -e.values[1]
                                              : -e.values[1] * std::sqrt(a.frequency / e.values[2]);
   const double g = b * (qf / (qf * qf + 1));
-  stamp_conductance(a, g);
-  stamp_susceptance(a, g * qf);
+  stamp_conductance(a, 0, 1, g);
+  stamp_susceptance(a, 0, 1, g * qf);
 }
 
 // A current g (V1 - V2) into node 3, out of node 4; real parts only:
@@ -58,10 +58,10 @@ void stamp_ind(Analysis& a, const Element& e) {
 //   i4 [   +g   -g ]
 void stamp_gm(Analysis& a, const Element& e) {
   const double g = e.values[0];
-  sub_re(a, a.i3, a.i1, g);
-  add_re(a, a.i4, a.i1, g);
-  add_re(a, a.i3, a.i2, g);
-  sub_re(a, a.i4, a.i2, g);
+  stamp_sub_re(a, 2, 0, g);
+  stamp_add_re(a, 3, 0, g);
+  stamp_add_re(a, 2, 1, g);
+  stamp_sub_re(a, 3, 1, g);
 }
 
 double reduce_line_angle(double theta) {
@@ -107,11 +107,13 @@ void stamp_line(Analysis& a, const Element& e) {
   }
   const double b11 = -1 / (z0 * std::tan(tangentAngle));
   const double b12 = -1 / (z0 * std::sin(sineAngle));
-  if (std::fabs(theta) - HALF_PI < LINE_ANGLE_FLOOR) stamp_conductance(a, LINE_BRIDGE * (1 / z0));
-  add_im(a, a.i1, a.i1, b11);
-  add_im(a, a.i2, a.i2, b11);
-  sub_im(a, a.i1, a.i2, b12);
-  sub_im(a, a.i2, a.i1, b12);
+  if (std::fabs(theta) - HALF_PI < LINE_ANGLE_FLOOR) {
+    stamp_conductance(a, 0, 1, LINE_BRIDGE * (1 / z0));
+  }
+  stamp_add_im(a, 0, 0, b11);
+  stamp_add_im(a, 1, 1, b11);
+  stamp_sub_im(a, 0, 1, b12);
+  stamp_sub_im(a, 1, 0, b12);
 }
 
 // The susceptance B = -1 / (Z0 tan(theta)) of a stub angle, clamped below the floor.
@@ -125,13 +127,13 @@ static double stub_susceptance(double z0, double theta) {
 // about tan(theta) / Z0; -10000000 / Z0 when the reduced angle is below 1e-7.
 void stamp_ostub(Analysis& a, const Element& e) {
   const double theta = e.values[1] * TWO_PI * a.frequency / e.values[2] + SHORT_HALF_PI;
-  stamp_susceptance(a, stub_susceptance(e.values[0], theta));
+  stamp_susceptance(a, 0, 1, stub_susceptance(e.values[0], theta));
 }
 
 // A shorted stub between node 1 and node 2: j B with B = -1 / (Z0 tan(theta)), -cot(theta) / Z0.
 void stamp_sstub(Analysis& a, const Element& e) {
   const double theta = e.values[1] * TWO_PI * a.frequency / e.values[2];
-  stamp_susceptance(a, stub_susceptance(e.values[0], theta));
+  stamp_susceptance(a, 0, 1, stub_susceptance(e.values[0], theta));
 }
 
 // Coupled windings L1 (nodes 1, 2) and L2 (nodes 3, 4), M = k sqrt(L1 L2), D = (L1 L2 - M^2) w:
@@ -146,23 +148,17 @@ void stamp_xfrmr(Analysis& a, const Element& e) {
   const double l2 = e.values[1];
   const double m = std::sqrt(l1 * l2) * e.values[2];
   const double d = (l1 * l2 - m * m) * a.omega;
-  stamp_susceptance(a, -l2 / d);
+  stamp_susceptance(a, 0, 1, -l2 / d);
   const double b = -m / d;
-  sub_im(a, a.i1, a.i3, b);
-  add_im(a, a.i2, a.i3, b);
-  add_im(a, a.i1, a.i4, b);
-  sub_im(a, a.i2, a.i4, b);
-  sub_im(a, a.i3, a.i1, b);
-  add_im(a, a.i4, a.i1, b);
-  add_im(a, a.i3, a.i2, b);
-  sub_im(a, a.i4, a.i2, b);
-  const int i1 = a.i1;
-  const int i2 = a.i2;
-  a.i1 = a.i3;
-  a.i2 = a.i4;
-  stamp_susceptance(a, -l1 / d);
-  a.i1 = i1;
-  a.i2 = i2;
+  stamp_sub_im(a, 0, 2, b);
+  stamp_add_im(a, 1, 2, b);
+  stamp_add_im(a, 0, 3, b);
+  stamp_sub_im(a, 1, 3, b);
+  stamp_sub_im(a, 2, 0, b);
+  stamp_add_im(a, 3, 0, b);
+  stamp_add_im(a, 2, 1, b);
+  stamp_sub_im(a, 3, 1, b);
+  stamp_susceptance(a, 2, 3, -l1 / d);
 }
 
 // A crystal between node 1 and node 2: the motional branch R + j(w Lm - 1 / (w Cm)) in
@@ -171,8 +167,8 @@ void stamp_xtal(Analysis& a, const Element& e) {
   const double w = a.omega;
   const double x = w * e.values[1] - 1 / (w * e.values[0]);
   const Complex y = c_recip({e.values[3], x});
-  stamp_conductance(a, y.re);
-  stamp_susceptance(a, w * e.values[2] + y.im);
+  stamp_conductance(a, 0, 1, y.re);
+  stamp_susceptance(a, 0, 1, w * e.values[2] + y.im);
 }
 
 // A two-resonator filter from node 1 to node 2 (ground common): z1 = R + jX per resonator,
@@ -191,10 +187,10 @@ void stamp_mxtal(Analysis& a, const Element& e) {
   const Complex yt = c_div(q, s);
   Complex ys = c_recip(s);
   ys.im = ys.im + w * e.values[3];
-  add_entry(a, a.i1, a.i1, ys);
-  add_entry(a, a.i2, a.i2, ys);
-  add_entry(a, a.i1, a.i2, yt);
-  add_entry(a, a.i2, a.i1, yt);
+  stamp_add(a, 0, 0, ys);
+  stamp_add(a, 1, 1, ys);
+  stamp_add(a, 0, 1, yt);
+  stamp_add(a, 1, 0, yt);
 }
 
 // A hybrid-pi transistor, base i1, collector i2, emitter i3, with base resistance rb.
@@ -228,15 +224,37 @@ void stamp_trans(Analysis& a, const Element& e) {
     yd = c_mul(wq, x5);
     yd.im = yd.im + bmu;
   }
-  add_entry(a, a.i1, a.i1, ya);
-  add_entry(a, a.i1, a.i2, yc);
-  sub_entry(a, a.i1, a.i3, c_add(ya, yc));
-  add_entry(a, a.i2, a.i1, yb);
-  add_entry(a, a.i2, a.i2, yd);
-  sub_entry(a, a.i2, a.i3, c_add(yb, yd));
-  sub_entry(a, a.i3, a.i1, c_add(ya, yb));
-  sub_entry(a, a.i3, a.i2, c_add(yc, yd));
-  add_entry(a, a.i3, a.i3, c_add(c_add(ya, yb), c_add(yc, yd)));
+  stamp_add(a, 0, 0, ya);
+  stamp_add(a, 0, 1, yc);
+  stamp_sub(a, 0, 2, c_add(ya, yc));
+  stamp_add(a, 1, 0, yb);
+  stamp_add(a, 1, 1, yd);
+  stamp_sub(a, 1, 2, c_add(yb, yd));
+  stamp_sub(a, 2, 0, c_add(ya, yb));
+  stamp_sub(a, 2, 1, c_add(yc, yd));
+  stamp_add(a, 2, 2, c_add(c_add(ya, yb), c_add(yc, yd)));
+}
+
+void stamped_fields(int type, uint8_t stamped[4]) {
+  // Per row field, the column fields as bits: fields 0 and 1 among themselves (two-terminal
+  // elements and the line), rows 2 and 3 from columns 0 and 1 (Gm), all four (XFrmr), fields
+  // 0..2 among themselves (Trans).
+  uint8_t rows[4] = {0, 0, 0, 0};
+  switch (type) {
+    case EL_RES:
+    case EL_CAP:
+    case EL_IND:
+    case EL_LINE:
+    case EL_OSTUB:
+    case EL_SSTUB:
+    case EL_XTAL:
+    case EL_MXTAL: rows[0] = rows[1] = 0x3; break;
+    case EL_GM: rows[2] = rows[3] = 0x3; break;
+    case EL_XFRMR: rows[0] = rows[1] = rows[2] = rows[3] = 0xF; break;
+    case EL_TRANS: rows[0] = rows[1] = rows[2] = 0x7; break;
+    default: break;
+  }
+  for (int r = 0; r < 4; ++r) stamped[r] = rows[r];
 }
 
 void stamp_element(Analysis& a, const Element& e) {

@@ -1,5 +1,5 @@
 // Element models: the admittances each element kind adds to the nodal matrix at one frequency,
-// stamped between the indices a.i1..a.i4 of the element being stamped.
+// stamped between the node fields 0..3 of the element being stamped (stamp_select).
 #pragma once
 
 #include "analysis/matrix.h"
@@ -7,6 +7,9 @@
 // Adds the element's admittances at a.frequency by the model of its type; a type outside
 // 1..11 adds nothing. Zero divisors are not tested: they stamp infinities or not-a-numbers.
 void stamp_element(Analysis& a, const Element& e);
+// The entries an element type stamps whatever its values and the frequency: for each row field
+// r, bit c of stamped[r] is set when the type writes the entry of column field c.
+void stamped_fields(int type, uint8_t stamped[4]);
 
 void stamp_res(Analysis& a, const Element& e);
 void stamp_cap(Analysis& a, const Element& e);

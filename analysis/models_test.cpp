@@ -293,9 +293,7 @@ TEST(TransModel, EmitterTerminalCompletesTheIndefiniteMatrix) {
   ASSERT_TRUE(map_nodes(b.a, b.circuit));
   ASSERT_TRUE(allocate_matrix(b.a));
   set_frequency(b.a, 10e6);
-  b.a.i1 = 1;
-  b.a.i2 = 2;
-  b.a.i3 = 3;
+  stamp_select(b.a, 0);
   stamp_element(b.a, b.circuit.elements[0]);
   for (int i = 1; i <= 3; ++i) {
     Complex row = {0, 0}, column = {0, 0};
@@ -316,4 +314,39 @@ TEST(StampElement, UnknownTypeAddsNothing) {
   const TwoPort t = two_port_of(e, 1e6);
   EXPECT_EQ(t.y11.re, 0.0);
   EXPECT_EQ(t.y11.im, 0.0);
+}
+
+// Every entry a type stamps lies among the entries stamped_fields gives for it (the elimination
+// skips what it takes as never written), and every such entry is stamped at some frequency.
+TEST(StampElement, EveryStampedEntryIsAmongItsTypesFields) {
+  const Element elements[] = {
+      res(1, 2, 50), cap(1, 2, 1e-9, 50, 1e6), ind(1, 2, 1e-6, 30), gm(1, 2, 3, 4, 0.01),
+      line(EL_LINE, 1, 2, 50, 0.3, 100e6), line(EL_OSTUB, 1, 2, 50, 0.3, 100e6),
+      line(EL_SSTUB, 1, 2, 50, 0.3, 100e6), xfrmr(1, 2, 3, 4, 1e-6, 4e-6, 0.9),
+      xtal(1, 2, 5e-15, 20e-3, 4e-12, 10), mxtal(1, 2, 5e-15, 20e-3, 30e-12, 4e-12, 10),
+      trans(1, 2, 3, 1000, 0.04, 10e-12, 1e-12, 25)};
+  for (const Element& e : elements) {
+    SCOPED_TRACE(e.type);
+    uint8_t fields[4];
+    stamped_fields(e.type, fields);
+    uint8_t seen[4] = {0, 0, 0, 0};
+    for (double f : {1e5, 3.3e6, 47e6, 250e6}) {
+      Built b;
+      b.circuit = ported_circuit(1, 50, 2, 50);
+      b.circuit.elements = {e};
+      b.circuit.elements.push_back(res(3, 4, 1));  // nodes 3 and 4 take indices 3 and 4
+      ASSERT_TRUE(map_nodes(b.a, b.circuit));
+      ASSERT_TRUE(allocate_matrix(b.a));
+      set_frequency(b.a, f);
+      stamp_select(b.a, 0);
+      stamp_element(b.a, e);
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          const Complex y = entry(b.a, b.a.nodes[0].index[r], b.a.nodes[0].index[c]);
+          if (y.re != 0 || y.im != 0) seen[r] |= static_cast<uint8_t>(1 << c);
+        }
+      }
+    }
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(seen[r], fields[r]) << "row field " << r;
+  }
 }

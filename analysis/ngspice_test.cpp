@@ -1,6 +1,7 @@
 // The engine's physics checked against an independent simulator: each circuit is also written as
 // a SPICE deck, ngspice's AC analysis gives the node voltages, and the input impedance, the output
-// impedance, the voltage gain and the transducer gain must agree to 1e-6 relative.
+// impedance, the voltage gain and the transducer gain must agree to 1e-6 relative; its
+// S-parameter analysis gives the S-parameters, which must agree as closely.
 //
 // Where the models deliberately differ from the exact network, the difference is tested instead:
 // - Mxtal adds its transfer admittance with a plus sign: its transfer has the opposite sign.
@@ -21,6 +22,7 @@
 
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
+#include "analysis/sparams.h"
 #include "tests/engine_circuits.h"
 #include "tests/fixtures.h"
 
@@ -223,44 +225,43 @@ static void compare(const Circuit& c, std::initializer_list<double> frequencies,
   }
 }
 
-TEST(PhysicsAgainstNgspice, LMatch) {
+// The cross-check circuits.
+static Circuit l_match() {
   // 50 ohm up to 200 ohm at 10 MHz: shunt C at the load, series L.
   Circuit c = ported_circuit(1, 50, 2, 200);
   c.elements = {ind(1, 2, 1.378e-6), cap(2, 0, 137.8e-12)};
-  compare(c, {1e6, 10e6, 37e6});
+  return c;
 }
 
-TEST(PhysicsAgainstNgspice, LadderLowPassWithLossyParts) {
+static Circuit lossy_ladder() {
   Circuit c = ported_circuit(1, 50, 4, 50);
   c.elements = {cap(1, 0, 318e-12, 200), ind(1, 3, 1.59e-6, 80, 10e6), cap(3, 0, 636e-12),
                 ind(3, 4, 1.59e-6), cap(4, 0, 318e-12, 150, 5e6)};
-  compare(c, {1e6, 8e6, 14e6, 30e6});
+  return c;
 }
 
-TEST(PhysicsAgainstNgspice, LineTransformerWithAStub) {
+static Circuit line_transformer_with_stubs() {
   // A quarter-wave 70.7 ohm line from 50 to 100 ohm, with a shorted stub and an open stub
   // across the load end.
   Circuit c = ported_circuit(1, 50, 2, 100);
   c.elements = {line(EL_LINE, 1, 2, 70.7, 0.25, 100e6), line(EL_SSTUB, 2, 0, 50, 0.25, 100e6),
                 line(EL_OSTUB, 2, 0, 75, 0.1, 100e6)};
-  // (At 250 MHz the open stub is a quarter wave, a short that the stub clamp holds at
-  // -10000000 / Z0 siemens instead of an infinite admittance.)
-  compare(c, {30e6, 95e6, 133e6, 210e6});
+  return c;
 }
 
-TEST(PhysicsAgainstNgspice, CoupledTransformer) {
+static Circuit coupled_transformer() {
   Circuit c = ported_circuit(1, 50, 2, 450);
   c.elements = {xfrmr(1, 0, 2, 0, 2e-6, 18e-6, 0.95), cap(2, 0, 20e-12)};
-  compare(c, {0.5e6, 3e6, 20e6});
+  return c;
 }
 
-TEST(PhysicsAgainstNgspice, CrystalNearItsResonances) {
+static Circuit crystal() {
   Circuit c = ported_circuit(1, 50, 2, 50);
   c.elements = {xtal(1, 2, 0.02e-12, 0.05066, 5e-12, 25)};
-  compare(c, {4.99e6, 5.0e6, 5.0005e6, 5.01e6, 5.02e6});
+  return c;
 }
 
-TEST(PhysicsAgainstNgspice, TransistorStage) {
+static Circuit transistor_stage() {
   // Common emitter with an emitter resistor, base resistance and a collector load; a Gm stage
   // behind it to the load.
   Circuit c = ported_circuit(1, 50, 2, 1000);
@@ -268,13 +269,124 @@ TEST(PhysicsAgainstNgspice, TransistorStage) {
                 res(4, 0, 22),    res(3, 0, 1500),
                 cap(3, 5, 1e-9),  res(5, 0, 10e3),
                 gm(5, 0, 2, 0, 0.01), res(2, 0, 2000)};
-  compare(c, {100e3, 5e6, 60e6});
+  return c;
 }
+
+static Circuit two_resonator_filter() {
+  Circuit c = ported_circuit(1, 500, 2, 500);
+  c.elements = {mxtal(1, 2, 0.02e-12, 0.05066, 100e-12, 5e-12, 25)};
+  return c;
+}
+
+TEST(PhysicsAgainstNgspice, LMatch) { compare(l_match(), {1e6, 10e6, 37e6}); }
+
+TEST(PhysicsAgainstNgspice, LadderLowPassWithLossyParts) {
+  compare(lossy_ladder(), {1e6, 8e6, 14e6, 30e6});
+}
+
+TEST(PhysicsAgainstNgspice, LineTransformerWithAStub) {
+  // (At 250 MHz the open stub is a quarter wave, a short that the stub clamp holds at
+  // -10000000 / Z0 siemens instead of an infinite admittance.)
+  compare(line_transformer_with_stubs(), {30e6, 95e6, 133e6, 210e6});
+}
+
+TEST(PhysicsAgainstNgspice, CoupledTransformer) {
+  compare(coupled_transformer(), {0.5e6, 3e6, 20e6});
+}
+
+TEST(PhysicsAgainstNgspice, CrystalNearItsResonances) {
+  compare(crystal(), {4.99e6, 5.0e6, 5.0005e6, 5.01e6, 5.02e6});
+}
+
+TEST(PhysicsAgainstNgspice, TransistorStage) { compare(transistor_stage(), {100e3, 5e6, 60e6}); }
 
 TEST(PhysicsAgainstNgspice, TwoResonatorFilterTransferHasTheOppositeSign) {
   // The magnitudes and impedances agree; the transfer of Mxtal is +yt by design, the opposite
   // sign of the physical network.
-  Circuit c = ported_circuit(1, 500, 2, 500);
-  c.elements = {mxtal(1, 2, 0.02e-12, 0.05066, 100e-12, 5e-12, 25)};
-  compare(c, {4.995e6, 5.0e6, 5.005e6}, -1);
+  compare(two_resonator_filter(), {4.995e6, 5.0e6, 5.005e6}, -1);
+}
+
+struct SpiceS {
+  Cx s11, s21, s12, s22;
+};
+
+// ngspice's S-parameter analysis of the circuit at frequency f, port 1 at the source node on
+// reference r1, port 2 at the load node on r2 (the circuit's terminations are not in the deck).
+static SpiceS run_ngspice_sp(const Circuit& c, double f, double r1, double r2) {
+  TempDir dir("ngspice-sp");
+  if (dir.path.empty()) {
+    ADD_FAILURE() << "no temporary directory";
+    return {};
+  }
+  const std::string deck = dir.path + "/deck.cir";
+  const std::string out = dir.path + "/out.txt";
+  std::ostringstream d;
+  d << "ferrolan s-parameters\n";
+  d << "Vp1 " << node_name(c.source.node) << " 0 dc 0 ac 1 portnum 1 z0 " << num(r1) << "\n";
+  d << "Vp2 " << node_name(c.load.node) << " 0 dc 0 ac 1 portnum 2 z0 " << num(r2) << "\n";
+  int next = 1;
+  for (const Element& e : c.elements) d << spice_element(e, f, &next);
+  d << ".sp lin 1 " << num(f) << " " << num(f) << "\n";
+  d << ".control\nset numdgt=16\nrun\nwrdata " << out << " s_1_1 s_2_1 s_1_2 s_2_2\n.endc\n.end\n";
+  if (!write_file(deck, d.str())) {
+    ADD_FAILURE() << "cannot write " << deck;
+    return {};
+  }
+  const std::string command = "ngspice -b '" + deck + "' >/dev/null 2>&1";
+  (void)std::system(command.c_str());
+  std::istringstream in(read_file(out));
+  double v[12];
+  for (double& x : v) {
+    if (!(in >> x)) {
+      ADD_FAILURE() << "ngspice gave no S-parameters for the deck\n" << d.str();
+      return {};
+    }
+  }
+  return {{v[1], v[2]}, {v[4], v[5]}, {v[7], v[8]}, {v[10], v[11]}};
+}
+
+// Every cross-check circuit and the active stage, on its own terminations (mostly unequal)
+// and on 50 ohm at both ports; transfer_sign as in compare.
+TEST(SParametersAgainstNgspice, CrossCheckCircuitsOnEqualAndUnequalReferences) {
+  if (!ngspice_on_path()) GTEST_SKIP() << "ngspice is not installed: the physics check needs it";
+  struct Case {
+    const char* name;
+    Circuit circuit;
+    std::vector<double> frequencies;
+    double transfer_sign;
+  };
+  const Case cases[] = {
+      {"L match", l_match(), {1e6, 37e6}, 1},
+      {"lossy ladder", lossy_ladder(), {8e6, 30e6}, 1},
+      {"line and stubs", line_transformer_with_stubs(), {30e6, 133e6}, 1},
+      {"coupled transformer", coupled_transformer(), {3e6, 20e6}, 1},
+      {"crystal", crystal(), {4.99e6, 5.0005e6}, 1},
+      {"transistor and Gm stage", transistor_stage(), {100e3, 5e6, 60e6}, 1},
+      {"two-resonator filter", two_resonator_filter(), {4.995e6, 5.005e6}, -1},
+  };
+  for (const Case& k : cases) {
+    const double rs = 1 / k.circuit.source.conductance;
+    const double rl = 1 / k.circuit.load.conductance;
+    const struct {
+      double r1, r2;
+    } references[] = {{rs, rl}, {50, 50}, {75, 300}};
+    for (const auto& ref : references) {
+      for (double f : k.frequencies) {
+        SCOPED_TRACE(testing::Message() << k.name << " on " << ref.r1 << " and " << ref.r2
+                                        << " ohm at " << f << " Hz");
+        Analysis a;
+        ASSERT_TRUE(map_nodes(a, k.circuit));
+        ASSERT_TRUE(allocate_matrix(a));
+        set_frequency(a, f);
+        build_matrix(a);
+        const SParams s = s_parameters(a.port, 1 / ref.r1, 1 / ref.r2);
+        ASSERT_TRUE(s.defined);
+        const SpiceS spice = run_ngspice_sp(k.circuit, f, ref.r1, ref.r2);
+        expect_close({s.s11.re, s.s11.im}, spice.s11, "S11");
+        expect_close({s.s21.re, s.s21.im}, k.transfer_sign * spice.s21, "S21");
+        expect_close({s.s12.re, s.s12.im}, k.transfer_sign * spice.s12, "S12");
+        expect_close({s.s22.re, s.s22.im}, spice.s22, "S22");
+      }
+    }
+  }
 }

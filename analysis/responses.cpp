@@ -59,6 +59,7 @@ static Polar gain_response(const TwoPort& t, int gainResponse, double gs, double
 PointResult compute_responses(const TwoPort& port, const Circuit& circuit, double frequency) {
   PointResult r;
   r.frequency = frequency;
+  r.port = port;
   r.input = port_response(circuit.inputResponse, port.zin, circuit.source);
   r.output = port_response(circuit.inputResponse, port.zout, circuit.load);
   r.gain = gain_response(port, circuit.gainResponse, circuit.source.conductance,

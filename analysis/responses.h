@@ -14,6 +14,7 @@ struct PointResult {
   Polar input;       ///< the selected input response at the source port
   Polar gain;        ///< the selected gain response
   Polar output;      ///< the input-response quantity at the load port
+  TwoPort port;      ///< the reduced two-port the responses were computed from
 };
 
 // Reflections above this magnitude have no VSWR (0.98 itself has one, 99).

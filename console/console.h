@@ -24,7 +24,7 @@ constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
-// Every member must be set; make_stdio_host (host/host_stdio.h) and the test harness fill them.
+// Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.
 struct Host {
   std::function<void(std::string_view)> write;     ///< the console byte stream (H19 sequences)
   std::function<int()> read_char;                   ///< next input byte, HOST_EOF or HOST_BREAK
@@ -70,6 +70,7 @@ struct Console {
   std::string token_text;      ///< characters of the current word or number (at most 80)
   double token_value = 0.0;    ///< value of the last number token
   int last_char = '\n';        ///< the last byte delivered, to end an unterminated last line
+  bool lf_owed = false;        ///< a key's CR ended a wait: an LF that comes next is its own
 
   // Output line (console/output.h).
   std::string out_line;        ///< the line being assembled, at most 133 characters

@@ -2,10 +2,30 @@
 #include "console/input.h"
 #include "console/services.h"
 
+// The host's next byte, without the LF owed to the CR that ended a wait.
+static int host_char(Console& c) {
+  int ch = c.host.read_char();
+  if (c.lf_owed && ch >= 0) {
+    c.lf_owed = false;
+    if (ch == '\n') ch = c.host.read_char();
+  }
+  return ch;
+}
+
+int read_key(Console& c) {
+  int ch = host_char(c);
+  if (ch == '\r') {
+    c.lf_owed = true;
+    ch = '\n';
+  }
+  if (ch >= 0) c.last_char = ch;
+  return ch;
+}
+
 int input_char(Console& c) {
   for (;;) {
     check_break(c);
-    int ch = c.host.read_char();
+    int ch = host_char(c);
     if (ch == HOST_BREAK) {
       act_on_break(c);  // may leave through an exception; in a command it only sets the flag
       continue;

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -259,6 +261,48 @@ bool close_printer(std::FILE* printer) {
 
 AtomicFile::~AtomicFile() { atomic_discard(*this); }
 
+// The hidden name of a new file for the target base, as the save of process pid writes it.
+static std::string temp_name(const std::string& base, long pid, unsigned serial) {
+  return "." + base + ".~" + std::to_string(pid) + "-" + std::to_string(serial);
+}
+
+// The process that wrote name, when name is a new file for base exactly as temp_name forms it;
+// 0 when it is not.
+static long temp_writer(const std::string& name, const std::string& base) {
+  const std::string head = "." + base + ".~";
+  if (name.compare(0, head.size(), head) != 0) return 0;
+  const size_t dash = name.find('-', head.size());
+  if (dash == std::string::npos) return 0;
+  const std::string pid = name.substr(head.size(), dash - head.size());
+  const std::string serial = name.substr(dash + 1);
+  auto digits = [](const std::string& text) {
+    return !text.empty() && text.size() <= 10 && (text[0] != '0' || text == "0") &&
+           std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
+  if (!digits(pid) || !digits(serial)) return 0;
+  return std::stol(pid);
+}
+
+// Removes the new files that saves to base in dir left behind when they were killed before
+// they could: those of the naming pattern whose process is gone. Nothing else is touched.
+static void remove_stale_temps(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    const long pid = temp_writer(name, base);
+    if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or unknown
+    stale.push_back(name);
+  }
+  closedir(d);
+  for (const std::string& name : stale) {
+    struct stat st {};
+    if (lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink((dir + name).c_str());
+  }
+}
+
 bool atomic_open(AtomicFile& f, const std::string& path) {
   atomic_discard(f);
   std::string target = path;
@@ -276,10 +320,10 @@ bool atomic_open(AtomicFile& f, const std::string& path) {
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  remove_stale_temps(dir, base);
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = dir + "." + base + ".~" + std::to_string(getpid()) + "-" +
-                       std::to_string(++serial);
+    std::string temp = dir + temp_name(base, static_cast<long>(getpid()), ++serial);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

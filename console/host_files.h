@@ -55,6 +55,8 @@ struct AtomicFile {
 
 // Creates the new file beside path (keeping an old file's permissions). false, with nothing
 // created, when it cannot be created or path names something other than an ordinary file.
+// First removes the new files for the same target that a save killed before it could clean up
+// left behind: hidden names of the pattern saves use, whose writing process is gone.
 bool atomic_open(AtomicFile& f, const std::string& path);
 // Flushes the new file to the disk and renames it over the target. false when any write, the
 // flush or the rename failed: the new file is removed and the old one is as it was.

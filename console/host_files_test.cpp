@@ -1,11 +1,15 @@
 #include "console/host_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/fixtures.h"
 
@@ -137,6 +141,58 @@ TEST_F(HostFilesTest, AbandonedSaveLeavesTheOldFileAndNoLeftovers) {
   int entries = 0;
   for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1);
+}
+
+// A save killed outright leaves its new file; the next save to that name removes it, and only
+// such files: not those of a live process, of another name, or of another pattern.
+TEST_F(HostFilesTest, NextSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
+  write_file("AMP.CKT", "old");
+  pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    AtomicFile f;
+    if (atomic_open(f, "AMP.CKT")) {
+      std::fputs("half", f.file);
+      std::fflush(f.file);
+    }
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::string left;  // its serial number depends on the saves this process made before
+  for (auto& e : fs::directory_iterator(tmp.path)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(".AMP.CKT.~" + std::to_string(killed) + "-")) left = name;
+  }
+  ASSERT_NE(left, "");
+
+  const std::string dead = std::to_string(killed);
+  const std::string live = std::to_string(getppid());
+  const std::vector<std::string> kept = {
+      ".AMP.CKT.~" + live + "-3",                      // its writer is still running
+      ".AMP.CKT.~" + std::to_string(getpid()) + "-9",  // this process's own
+      ".AMP.CKT.~" + dead + "-1x",                     // not the pattern
+      ".AMP.CKT.~" + dead + "-",                       // not the pattern
+      ".AMP.CKT.~0" + dead + "-1",                     // not the pattern
+      ".AMP.CKT.~" + dead,                             // not the pattern
+      ".AMP.CKT~" + dead + "-1",                       // not the pattern
+      ".AMP.CK.~" + dead + "-1",                       // another name
+      ".OTHER.CKT.~" + dead + "-1",                    // another name
+      "AMP.CKT.~" + dead + "-1",                       // not hidden
+  };
+  for (const std::string& name : kept) ASSERT_TRUE(write_file(name, "keep"));
+  fs::create_directory(".AMP.CKT.~" + dead + "-2");  // not a file
+
+  AtomicFile f;
+  ASSERT_TRUE(atomic_open(f, "AMP.CKT"));
+  std::fputs("new", f.file);
+  ASSERT_TRUE(atomic_commit(f));
+  EXPECT_EQ(read_file("AMP.CKT"), "new");
+  EXPECT_FALSE(fs::exists(left));
+  for (const std::string& name : kept) EXPECT_EQ(read_file(name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(".AMP.CKT.~" + dead + "-2"));
 }
 
 TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {

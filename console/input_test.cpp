@@ -352,7 +352,8 @@ TEST(ReadRestOfLine, TextUpToTheLineEnd) {
 TEST(ReadRestOfLine, StartsAfterTheWordAndWaitsForANewLineOnceItEnded) {
   ScriptConsole s("t ,  My Amp \nnext\n" + std::string(90, 'z') + "\nafter\n");
   std::string out;
-  ASSERT_EQ(next_token(s.c, KW_COMMANDS), 13);  // Title; the blanks and one comma are skipped
+  const char* const words[] = {"Title", ""};
+  ASSERT_EQ(next_token(s.c, words), 1);  // Title; the blanks and one comma are skipped
   EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);
   EXPECT_EQ(out, "  My Amp ");  // blanks after the comma belong to the text
   EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);
@@ -404,4 +405,30 @@ TEST(ReadWord, AfterABadLineReadsTheNextLineWhole) {
   EXPECT_EQ(read_word(s.c, &out, 11), TOK_WORD);
   EXPECT_EQ(out, "name");
   EXPECT_EQ(next_token(s.c, TEST_WORDS), 3);
+}
+
+// A wait's key: CR and LF both end it as a line end; the LF of a CR LF belongs to the CR and is
+// dropped by whoever reads next, the next wait or the line reader, and only when it comes next.
+TEST(ReadKey, CarriageReturnOwesTheLfThatFollowsIt) {
+  struct Case {
+    const char* input;
+    std::string reads;     ///< 'k' for read_key, 'i' for input_char
+    std::vector<int> got;
+  };
+  const Case cases[] = {
+      {"\r\nx", "ki", {'\n', 'x'}},
+      {"\r\n\n", "ki", {'\n', '\n'}},    // only the first LF is the CR's
+      {"\rx\n", "kii", {'\n', 'x', '\n'}},
+      {"\r\n\r\n", "kk", {'\n', '\n'}},  // the next wait drops it too
+      {"\n\nq", "kk", {'\n', '\n'}},     // an LF owes nothing
+      {"ab\r", "kkk", {'a', 'b', '\n'}},
+      {"\r", "kk", {'\n', HOST_EOF}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(k.input)));
+    ScriptConsole s(k.input);
+    std::vector<int> got;
+    for (char how : k.reads) got.push_back(how == 'k' ? read_key(s.c) : input_char(s.c));
+    EXPECT_EQ(got, k.got);
+  }
 }

@@ -3,10 +3,6 @@
 
 #include "console/console.h"
 
-// ORDER COMMANDS: the positions are the command numbers of the handler table.
-const char* const KW_COMMANDS[] = {
-    "NEW",  "CLear", "List",  "Append", "Insert", "Change", "DELete", "Print",  "QUIT", "RS", "RL",
-    "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot", "Help", ""};
 const char* const KW_LIST_KINDS[] = {"Elem", "Freq", ""};
 // ORDER ELEMENT_TYPES: the positions are the ElementType codes of circuit/circuit.h.
 const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",  "Ind",  "Gm",    "Line",  "Ostub",

@@ -5,7 +5,6 @@
 // A table is an array of keywords ended by an empty string; a keyword's value is its position.
 using KeywordTable = const char* const*;
 
-extern const char* const KW_COMMANDS[];          // ORDER COMMANDS: NEW CLear ... Plot Help (22)
 extern const char* const KW_LIST_KINDS[];        // Elem Freq
 extern const char* const KW_ELEMENT_TYPES[];     // ORDER ELEMENT_TYPES: Res ... Trans (11)
 extern const char* const KW_SWEEP_TYPES[];       // LIn LOg Single

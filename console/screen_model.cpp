@@ -1,4 +1,4 @@
-// The screen model: an interpreter of the console's escape sequences over 80 x 25 cells.
+// The screen model: the console stream's events applied to 80 x 25 cells.
 #include "console/screen_model.h"
 
 static void clear_row_range(ScreenModel& s, int row, int from_col, int to_col) {
@@ -25,24 +25,25 @@ static void put_char(ScreenModel& s, char ch) {
   if (s.column < SCREEN_COLUMNS) ++s.column;  // no wrap: the last column is overwritten
 }
 
-// Applies one complete escape sequence (without the ESC); false when more bytes are needed.
-static bool apply_escape(ScreenModel& s, std::string_view seq) {
-  if (seq.empty()) return false;
-  char op = seq[0];
-  switch (op) {
-    case 'Y': {
-      if (seq.size() < 3) return false;
-      int row = static_cast<unsigned char>(seq[1]) - 31;
-      int col = static_cast<unsigned char>(seq[2]) - 31;
-      if (row >= 1 && row <= SCREEN_ROWS) s.row = row;
-      if (col >= 1 && col <= SCREEN_COLUMNS) s.column = col;
-      return true;
+void screen_apply(ScreenModel& s, const H19Event& e) {
+  switch (e.code) {
+    case H19Code::TEXT: put_char(s, e.ch); break;
+    case H19Code::CARRIAGE_RETURN: s.column = 1; break;
+    case H19Code::LINE_FEED: line_feed(s); break;
+    case H19Code::BACKSPACE: if (s.column > 1) --s.column; break;
+    case H19Code::TAB: {
+      int next = ((s.column - 1) / 8 + 1) * 8 + 1;
+      s.column = next > SCREEN_COLUMNS ? SCREEN_COLUMNS : next;
+      break;
     }
-    case 'x':
-    case 'y': {
-      if (seq.size() < 2) return false;
-      bool set = op == 'x';
-      switch (seq[1]) {
+    case H19Code::CURSOR_TO:
+      if (e.row >= 1 && e.row <= SCREEN_ROWS) s.row = e.row;
+      if (e.column >= 1 && e.column <= SCREEN_COLUMNS) s.column = e.column;
+      break;
+    case H19Code::MODE_SET:
+    case H19Code::MODE_RESET: {
+      bool set = e.code == H19Code::MODE_SET;
+      switch (e.ch) {
         case '1':
           s.status_line = set;
           if (!set) clear_row_range(s, 25, 1, SCREEN_COLUMNS);
@@ -51,48 +52,30 @@ static bool apply_escape(ScreenModel& s, std::string_view seq) {
         case '5': s.cursor_visible = !set; break;
         default: break;
       }
-      return true;
+      break;
     }
-    case 'E':
+    case H19Code::CLEAR:
       for (int r = 1; r <= 24; ++r) clear_row_range(s, r, 1, SCREEN_COLUMNS);
       s.row = 1;
       s.column = 1;
-      return true;
-    case 'l': clear_row_range(s, s.row, 1, SCREEN_COLUMNS); return true;
-    case 'K': clear_row_range(s, s.row, s.column, SCREEN_COLUMNS); return true;
-    case 'o': clear_row_range(s, s.row, 1, s.column); return true;
-    case 'A': if (s.row > 1 && s.row != 25) --s.row; return true;
-    case 'j': s.saved_row = s.row; s.saved_column = s.column; return true;
-    case 'k': s.row = s.saved_row; s.column = s.saved_column; return true;
-    case 'p': s.reverse = true; return true;
-    case 'q': s.reverse = false; return true;
-    default: return true;  // unknown sequences are ignored
+      break;
+    case H19Code::ERASE_LINE: clear_row_range(s, s.row, 1, SCREEN_COLUMNS); break;
+    case H19Code::ERASE_TO_END: clear_row_range(s, s.row, s.column, SCREEN_COLUMNS); break;
+    case H19Code::ERASE_TO_CURSOR: clear_row_range(s, s.row, 1, s.column); break;
+    case H19Code::CURSOR_UP: if (s.row > 1 && s.row != 25) --s.row; break;
+    case H19Code::SAVE_CURSOR: s.saved_row = s.row; s.saved_column = s.column; break;
+    case H19Code::RESTORE_CURSOR: s.row = s.saved_row; s.column = s.saved_column; break;
+    case H19Code::REVERSE_ON: s.reverse = true; break;
+    case H19Code::REVERSE_OFF: s.reverse = false; break;
+    case H19Code::BELL:
+    case H19Code::IGNORED:         // other control bytes (a form feed among them)
+    case H19Code::UNKNOWN_ESCAPE:  // and unknown sequences leave the screen alone
+      break;
   }
 }
 
 void screen_feed(ScreenModel& s, std::string_view bytes) {
-  for (char ch : bytes) {
-    if (!s.pending.empty()) {
-      s.pending.push_back(ch);
-      if (apply_escape(s, std::string_view(s.pending).substr(1))) s.pending.clear();
-      continue;
-    }
-    unsigned char u = static_cast<unsigned char>(ch);
-    switch (u) {
-      case 27: s.pending.assign(1, ch); break;
-      case '\r': s.column = 1; break;
-      case '\n': line_feed(s); break;
-      case '\b': if (s.column > 1) --s.column; break;
-      case '\t': {
-        int next = ((s.column - 1) / 8 + 1) * 8 + 1;
-        s.column = next > SCREEN_COLUMNS ? SCREEN_COLUMNS : next;
-        break;
-      }
-      default:
-        if (u >= 32 && u != 127) put_char(s, ch);
-        break;  // other control bytes (a form feed among them) leave the screen alone
-    }
-  }
+  h19_parse(s.parser, bytes, [&s](const H19Event& e) { screen_apply(s, e); });
 }
 
 std::string screen_row(const ScreenModel& s, int row, bool trim) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/h19_stream.h"
+
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;  // row 25 is the status line
 
@@ -25,12 +27,13 @@ struct ScreenModel {
   bool cursor_visible = true;
   bool block_cursor = false;
   int scrolls = 0;              ///< how often rows 1 to 24 scrolled up
-  // Parser state for a sequence split across writes.
-  std::string pending;
+  H19Parser parser;             ///< a sequence split across writes
 };
 
 // Interprets a chunk of the console stream.
 void screen_feed(ScreenModel& s, std::string_view bytes);
+// Applies one event of the stream (for readers that parse the stream themselves).
+void screen_apply(ScreenModel& s, const H19Event& e);
 // The text of a row (1..25), all 80 columns, or with trailing blanks removed.
 std::string screen_row(const ScreenModel& s, int row, bool trim = true);
 // The characters of row written from column for length cells.

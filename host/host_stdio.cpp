@@ -1,6 +1,7 @@
 // The process host. Signal handlers only record events (Ctrl-Break, a new terminal size, a
 // return from Ctrl-Z); the code that was interrupted acts on them. The handlers of the signals
-// that end the program give the terminal back first, with a sequence prepared beforehand.
+// that end the program give the terminal back first, with a sequence prepared beforehand. All
+// else the run keeps is in its StdioHost record.
 #include "host/host_stdio.h"
 
 #include <signal.h>
@@ -16,38 +17,17 @@
 #include <string>
 
 #include "host/line_editor.h"
-#include "host/transcript.h"
-#include "host/tty_screen.h"
 
+extern char** environ;
+
+// What the signal handlers reach: the events they record, and the terminal as it was before
+// the program took it with the bytes that give it back.
 static volatile sig_atomic_t break_pending = 0;
 static volatile sig_atomic_t resize_pending = 0;
 static volatile sig_atomic_t resume_pending = 0;
-
-static ConsoleOutput output = ConsoleOutput::H19;
-static bool stdin_terminal = false;
-static bool stdout_terminal = false;
-static bool line_editing = false;
-static bool finished = false;
-
-static TtyScreen screen;
-static Transcript transcript;
-
-static std::string out_buffer;   // bytes for standard output, already in the terminal's terms
-static std::string in_data;      // bytes read from standard input and not yet delivered
-static size_t in_pos = 0;
-static std::string line_data;    // a whole line (edited or echoed) being delivered
-static size_t line_pos = 0;
-
-// The picture covering the text screen while screen.hidden is set.
-static HostPicture picture;
-static int cell_width = 0;  // pixels of a terminal cell; 0 when the terminal does not say
-static int cell_height = 0;
-
-// The terminal as it was before the program took it, and as the run keeps it.
-static bool terminal_taken = false;
+static volatile sig_atomic_t terminal_taken = 0;
 static struct termios saved_modes;
-static struct termios run_modes;
-static bool have_saved_modes = false;
+static volatile sig_atomic_t have_saved_modes = 0;
 static char restore_bytes[1024];
 static volatile sig_atomic_t restore_length = 0;
 
@@ -61,10 +41,10 @@ ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, b
 
 // ---- output ----
 
-static void write_all(const char* data, size_t size) {
+static void write_all(std::string_view bytes) {
   size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
+  while (done < bytes.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       break;  // output errors on the console are not detected
@@ -73,13 +53,15 @@ static void write_all(const char* data, size_t size) {
   }
 }
 
-static void write_out() {
-  write_all(out_buffer.data(), out_buffer.size());
-  out_buffer.clear();
+static long read_stdin(char* buffer, size_t size) { return ::read(STDIN_FILENO, buffer, size); }
+
+static void write_out(StdioHost& h) {
+  if (!h.out_buffer.empty()) h.write_output(h.out_buffer);
+  h.out_buffer.clear();
 }
 
-static void prepare_restore_bytes() {
-  std::string seq = tty_restore_sequence(screen);
+static void prepare_restore_bytes(const StdioHost& h) {
+  std::string seq = tty_restore_sequence(h.screen);
   restore_length = 0;
   size_t n = seq.size() < sizeof restore_bytes ? seq.size() : sizeof restore_bytes;
   std::memcpy(restore_bytes, seq.data(), n);
@@ -88,32 +70,32 @@ static void prepare_restore_bytes() {
 
 // The terminal's size: the window size it reports, else LINES and COLUMNS, else terminfo.
 // The size of a cell in pixels is noted where the terminal reports it.
-static void terminal_size(int& lines, int& columns) {
+static void terminal_size(StdioHost& h, int& lines, int& columns) {
   struct winsize ws {};
   lines = 0;
   columns = 0;
-  cell_width = cell_height = 0;
+  h.cell_width = h.cell_height = 0;
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
     lines = ws.ws_row;
     columns = ws.ws_col;
     if (ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
-      cell_width = ws.ws_xpixel / ws.ws_col;
-      cell_height = ws.ws_ypixel / ws.ws_row;
+      h.cell_width = ws.ws_xpixel / ws.ws_col;
+      h.cell_height = ws.ws_ypixel / ws.ws_row;
     }
   }
   if (lines <= 0 && std::getenv("LINES") != nullptr) lines = std::atoi(std::getenv("LINES"));
   if (columns <= 0 && std::getenv("COLUMNS") != nullptr) columns = std::atoi(std::getenv("COLUMNS"));
-  if (lines <= 0) lines = screen.caps.lines > 0 ? screen.caps.lines : 25;
-  if (columns <= 0) columns = screen.caps.columns > 0 ? screen.caps.columns : 80;
+  if (lines <= 0) lines = h.screen.caps.lines > 0 ? h.screen.caps.lines : SCREEN_ROWS;
+  if (columns <= 0) columns = h.screen.caps.columns > 0 ? h.screen.caps.columns : SCREEN_COLUMNS;
 }
 
 // The input modes of the run: type-ahead is not echoed; while a picture is up the keys also
 // come one by one without the terminal's line editing, so nothing is drawn over it and a
 // Return ends the wait (Ctrl-C still interrupts).
-static void set_input_modes() {
+static void set_input_modes(const StdioHost& h) {
   if (!have_saved_modes) return;
-  struct termios modes = run_modes;
-  if (screen.hidden) {
+  struct termios modes = h.run_modes;
+  if (h.screen.hidden) {
     modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN));
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
@@ -122,70 +104,82 @@ static void set_input_modes() {
 }
 
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
-static void take_terminal_again() {
+static void take_terminal_again(StdioHost& h) {
   resume_pending = 0;
-  set_input_modes();
+  set_input_modes(h);
   int lines, columns;
-  terminal_size(lines, columns);
-  tty_start(screen, lines, columns, out_buffer);
-  prepare_restore_bytes();
-  if (line_editing) line_editor_resume();
+  terminal_size(h, lines, columns);
+  tty_start(h.screen, lines, columns, h.out_buffer);
+  prepare_restore_bytes(h);
+  if (h.line_editing) line_editor_resume();
 }
 
-static void put_picture_up() {
-  // The whole terminal is the picture's: no scroll region, no cursor over it.
-  out_buffer += term_param(screen.caps.csr, 0, screen.lines - 1);
-  out_buffer += screen.caps.civis;
-  screen.at_row = screen.at_column = -1;
-  out_buffer += picture.show();
+// What the terminal shows, at the size the host keeps its screen at.
+static TermPictureSetup picture_setup(const StdioHost& h) {
+  int columns = SCREEN_COLUMNS, rows = SCREEN_ROWS, cell_w = 0, cell_h = 0;
+  stdio_host_picture_size(h, columns, rows, cell_w, cell_h);
+  return picture_setup_for(h.environment, columns, rows, cell_w, cell_h);
 }
+
+static void put_picture_up(StdioHost& h) {
+  // The whole terminal is the picture's: no scroll region, no cursor over it.
+  h.out_buffer += term_param(h.screen.caps.csr, 0, h.screen.lines - 1);
+  h.out_buffer += h.screen.caps.civis;
+  h.screen.at_row = h.screen.at_column = -1;
+  if (h.image.rgb.empty()) h.image = page_image(*h.page);
+  h.drawn = picture_setup(h);
+  h.out_buffer += term_picture_render(h.image, h.drawn);
+}
+
+static void take_picture_down(StdioHost& h) { h.out_buffer += term_picture_remove(h.drawn); }
 
 // Acts on a new terminal size or a return from Ctrl-Z; true when the screen was drawn again.
 // A picture that is up is drawn again at the terminal's size.
-static bool catch_up_with_terminal() {
-  if (output != ConsoleOutput::SCREEN) return false;
+static bool catch_up_with_terminal(StdioHost& h) {
+  if (h.output != ConsoleOutput::SCREEN) return false;
   if (resume_pending) {
     resize_pending = 0;
-    take_terminal_again();
+    take_terminal_again(h);
   } else if (resize_pending) {
     resize_pending = 0;
     int lines, columns;
-    terminal_size(lines, columns);
-    tty_resize(screen, lines, columns, out_buffer);
-    prepare_restore_bytes();
+    terminal_size(h, lines, columns);
+    tty_resize(h.screen, lines, columns, h.out_buffer);
+    prepare_restore_bytes(h);
   } else {
     return false;
   }
-  if (screen.hidden) {
-    out_buffer += picture.remove();
-    put_picture_up();
+  if (h.screen.hidden) {
+    take_picture_down(h);
+    put_picture_up(h);
   }
   return true;
 }
 
-void stdio_host_flush() {
-  if (output == ConsoleOutput::SCREEN) {
-    catch_up_with_terminal();
-    tty_sync(screen, out_buffer);
+void stdio_host_flush(StdioHost& h) {
+  if (h.output == ConsoleOutput::SCREEN) {
+    catch_up_with_terminal(h);
+    tty_sync(h.screen, h.out_buffer);
   }
-  write_out();
+  write_out(h);
 }
 
-static void host_write(std::string_view bytes) {
-  switch (output) {
-    case ConsoleOutput::H19: out_buffer.append(bytes); break;
-    case ConsoleOutput::SCREEN: tty_feed(screen, bytes, out_buffer); break;
-    case ConsoleOutput::TRANSCRIPT: transcript_feed(transcript, bytes, out_buffer); break;
+static void host_write(StdioHost& h, std::string_view bytes) {
+  switch (h.output) {
+    case ConsoleOutput::H19: h.out_buffer.append(bytes); break;
+    case ConsoleOutput::SCREEN: tty_feed(h.screen, bytes, h.out_buffer); break;
+    case ConsoleOutput::TRANSCRIPT: transcript_feed(h.transcript, bytes, h.out_buffer); break;
   }
-  if (out_buffer.size() >= 8192) stdio_host_flush();
+  if (h.out_buffer.size() >= 8192) stdio_host_flush(h);
 }
 
-bool stdio_host_picture_size(int& columns, int& rows, int& cell_w, int& cell_h) {
-  if (output != ConsoleOutput::SCREEN || screen.too_small) return false;
-  columns = screen.columns;
-  rows = screen.lines;
-  cell_w = cell_width;
-  cell_h = cell_height;
+bool stdio_host_picture_size(const StdioHost& h, int& columns, int& rows, int& cell_w,
+                             int& cell_h) {
+  if (h.output != ConsoleOutput::SCREEN || h.screen.too_small) return false;
+  columns = h.screen.columns;
+  rows = h.screen.lines;
+  cell_w = h.cell_width;
+  cell_h = h.cell_height;
   return true;
 }
 
@@ -203,36 +197,44 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
   return setup;
 }
 
-void stdio_host_show_picture(HostPicture shown) {
+static void show_page(StdioHost& h, const GraphicsState& page) {
   int columns, rows, cell_w, cell_h;
-  if (!stdio_host_picture_size(columns, rows, cell_w, cell_h) || !shown.show || !shown.remove)
-    return;
-  stdio_host_flush();
-  if (screen.hidden) out_buffer += picture.remove();
-  picture = std::move(shown);
-  screen.hidden = true;
-  set_input_modes();
-  put_picture_up();
-  write_out();
+  if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h)) return;
+  stdio_host_flush(h);
+  if (h.screen.hidden) take_picture_down(h);
+  h.page = &page;
+  h.image = PageImage{};
+  h.screen.hidden = true;
+  set_input_modes(h);
+  put_picture_up(h);
+  write_out(h);
 }
 
-void stdio_host_hide_picture() {
-  if (output != ConsoleOutput::SCREEN || !screen.hidden) return;
-  out_buffer += picture.remove();
-  picture = HostPicture{};
-  screen.hidden = false;
-  set_input_modes();
-  tty_repaint(screen, out_buffer);
-  stdio_host_flush();
+static void hide_page(StdioHost& h) {
+  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden) return;
+  take_picture_down(h);
+  h.page = nullptr;
+  h.image = PageImage{};
+  h.screen.hidden = false;
+  set_input_modes(h);
+  tty_repaint(h.screen, h.out_buffer);
+  stdio_host_flush(h);
+}
+
+PlotDisplay stdio_host_plot_display(StdioHost& h) {
+  PlotDisplay display;
+  display.show = [&h](const GraphicsState& page) { show_page(h, page); };
+  display.hide = [&h] { hide_page(h); };
+  return display;
 }
 
 // ---- input ----
 
 // Reads more of standard input: 1 bytes came, 0 end of input, HOST_BREAK a Ctrl-Break came.
-static int fill_input() {
-  if (in_pos > 0 && in_pos == in_data.size()) {
-    in_data.clear();
-    in_pos = 0;
+static int fill_input(StdioHost& h) {
+  if (h.in_pos > 0 && h.in_pos == h.in_data.size()) {
+    h.in_data.clear();
+    h.in_pos = 0;
   }
   char buf[4096];
   for (;;) {
@@ -240,28 +242,30 @@ static int fill_input() {
       break_pending = 0;
       return HOST_BREAK;
     }
-    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    long n = h.read_input(buf, sizeof buf);
     if (n > 0) {
-      in_data.append(buf, static_cast<size_t>(n));
+      h.in_data.append(buf, static_cast<size_t>(n));
       return 1;
     }
     if (n == 0) return 0;
     if (errno != EINTR) return 0;
-    if (catch_up_with_terminal()) stdio_host_flush();
+    if (catch_up_with_terminal(h)) stdio_host_flush(h);
   }
 }
 
-static int read_raw_char() {
-  stdio_host_flush();
-  while (in_pos == in_data.size()) {
-    int got = fill_input();
+static int read_raw_char(StdioHost& h) {
+  stdio_host_flush(h);
+  while (h.in_pos == h.in_data.size()) {
+    int got = fill_input(h);
     if (got == HOST_BREAK) return HOST_BREAK;
     if (got == 0) return HOST_EOF;
   }
-  return static_cast<unsigned char>(in_data[in_pos++]);
+  return static_cast<unsigned char>(h.in_data[h.in_pos++]);
 }
 
-static int next_line_char() { return static_cast<unsigned char>(line_data[line_pos++]); }
+static int next_line_char(StdioHost& h) {
+  return static_cast<unsigned char>(h.line_data[h.line_pos++]);
+}
 
 // The typed line as a terminal shows it: control characters are not drawn as themselves.
 static std::string shown_line(std::string_view line) {
@@ -274,42 +278,32 @@ static std::string shown_line(std::string_view line) {
 }
 
 // Transcript: the next whole line of input, echoed where the screen would show it.
-static int read_transcript_char() {
-  if (line_pos < line_data.size()) return next_line_char();
-  transcript_wait(transcript, out_buffer);
-  stdio_host_flush();
+static int read_transcript_char(StdioHost& h) {
+  if (h.line_pos < h.line_data.size()) return next_line_char(h);
+  transcript_wait(h.transcript, h.out_buffer);
+  stdio_host_flush(h);
   for (;;) {
-    size_t lf = in_data.find('\n', in_pos);
+    size_t lf = h.in_data.find('\n', h.in_pos);
     if (lf != std::string::npos) {
-      line_data = in_data.substr(in_pos, lf + 1 - in_pos);
-      in_pos = lf + 1;
+      h.line_data = h.in_data.substr(h.in_pos, lf + 1 - h.in_pos);
+      h.in_pos = lf + 1;
       break;
     }
-    int got = fill_input();
+    int got = fill_input(h);
     if (got == HOST_BREAK) return HOST_BREAK;
     if (got == 0) {
-      if (in_pos == in_data.size()) return HOST_EOF;
-      line_data = in_data.substr(in_pos);
-      in_pos = in_data.size();
+      if (h.in_pos == h.in_data.size()) return HOST_EOF;
+      h.line_data = h.in_data.substr(h.in_pos);
+      h.in_pos = h.in_data.size();
       break;
     }
   }
-  line_pos = 0;
-  std::string_view text(line_data);
+  h.line_pos = 0;
+  std::string_view text(h.line_data);
   if (text.ends_with('\n')) text.remove_suffix(1);
   if (text.ends_with('\r')) text.remove_suffix(1);
-  transcript_echo(transcript, text, out_buffer);
-  return next_line_char();
-}
-
-static void draw_edited_line(std::string_view text, size_t cursor) {
-  tty_edit_draw(screen, text, cursor, out_buffer);
-  write_out();
-}
-
-static void repaint_for_key() {
-  tty_repaint(screen, out_buffer);
-  write_out();
+  transcript_echo(h.transcript, text, h.out_buffer);
+  return next_line_char(h);
 }
 
 // Ctrl-C, a new size and a return from Ctrl-Z are held back outside the wait for a key, so none
@@ -336,23 +330,23 @@ static int wait_for_stdin(const sigset_t& normal) {
 
 // An interactive terminal: one line through the line editor, drawn where the program's cursor
 // stands. The wait lets only Ctrl-C, a new size and a return from Ctrl-Z in, between keys.
-static int read_edited_char() {
-  if (line_pos < line_data.size()) return next_line_char();
-  stdio_host_flush();
+static int read_edited_char(StdioHost& h) {
+  if (h.line_pos < h.line_data.size()) return next_line_char(h);
+  stdio_host_flush(h);
   sigset_t normal = block_wait_signals();
   line_editor_begin();
-  write_out();
+  write_out(h);
   int result = HOST_EOF;
   std::string line;
   for (;;) {
-    if (catch_up_with_terminal()) {
+    if (catch_up_with_terminal(h)) {
       line_editor_redraw();
-      write_out();
+      write_out(h);
     }
     if (break_pending) {
       break_pending = 0;
       line_editor_cancel();
-      tty_edit_clear(screen, out_buffer);
+      tty_edit_clear(h.screen, h.out_buffer);
       result = HOST_BREAK;
       break;
     }
@@ -360,41 +354,41 @@ static int read_edited_char() {
     if (ready == 0) continue;
     if (ready < 0) {
       line_editor_cancel();
-      tty_edit_clear(screen, out_buffer);
+      tty_edit_clear(h.screen, h.out_buffer);
       break;
     }
     LineState state = line_editor_feed(line);
     if (state == LineState::EDITING) continue;
-    tty_edit_clear(screen, out_buffer);
+    tty_edit_clear(h.screen, h.out_buffer);
     if (state == LineState::DONE) {
       // The finished line stays on the screen as a terminal's echo leaves it.
-      tty_feed(screen, shown_line(line) + "\r\n", out_buffer);
-      line_data = line + "\n";
-      line_pos = 0;
-      result = next_line_char();
+      tty_feed(h.screen, shown_line(line) + "\r\n", h.out_buffer);
+      h.line_data = line + "\n";
+      h.line_pos = 0;
+      result = next_line_char(h);
     }
     break;
   }
   sigprocmask(SIG_SETMASK, &normal, nullptr);
-  stdio_host_flush();
+  stdio_host_flush(h);
   return result;
 }
 
 // The keys at the terminal while a picture is up, one byte at a time: what follows the Return
 // stays in the terminal for the line editor. Return is a line end whatever the terminal's CR
 // mapping.
-static int read_picture_key() {
-  if (line_pos < line_data.size()) return next_line_char();
-  if (in_pos < in_data.size()) return static_cast<unsigned char>(in_data[in_pos++]);
-  stdio_host_flush();
+static int read_picture_key(StdioHost& h) {
+  if (h.line_pos < h.line_data.size()) return next_line_char(h);
+  if (h.in_pos < h.in_data.size()) return static_cast<unsigned char>(h.in_data[h.in_pos++]);
+  stdio_host_flush(h);
   sigset_t normal = block_wait_signals();
   int result = HOST_EOF;
   for (;;) {
-    if (catch_up_with_terminal()) stdio_host_flush();
+    if (catch_up_with_terminal(h)) stdio_host_flush(h);
     if (break_pending) {
       break_pending = 0;
-      in_pos = in_data.size();  // as at any Ctrl-Break at the terminal, type-ahead goes
-      line_pos = line_data.size();
+      h.in_pos = h.in_data.size();  // as at any Ctrl-Break at the terminal, type-ahead goes
+      h.line_pos = h.line_data.size();
       result = HOST_BREAK;
       break;
     }
@@ -416,24 +410,24 @@ static int read_picture_key() {
   return result;
 }
 
-static int host_read_char() {
-  if (output == ConsoleOutput::TRANSCRIPT) return read_transcript_char();
-  if (screen.hidden && stdin_terminal) return read_picture_key();
-  if (line_editing) return read_edited_char();
-  return read_raw_char();
+static int host_read_char(StdioHost& h) {
+  if (h.output == ConsoleOutput::TRANSCRIPT) return read_transcript_char(h);
+  if (h.screen.hidden && h.stdin_terminal) return read_picture_key(h);
+  if (h.line_editing) return read_edited_char(h);
+  return read_raw_char(h);
 }
 
-static bool host_take_break() {
+static bool host_take_break(StdioHost& h) {
   if (!break_pending) {
     // Between polls a long command shows its progress on a terminal.
-    if (stdout_terminal && !out_buffer.empty()) stdio_host_flush();
+    if (h.stdout_terminal && !h.out_buffer.empty()) stdio_host_flush(h);
     return false;
   }
   break_pending = 0;
   // A Ctrl-Break at the terminal throws away what was typed ahead; a script is kept.
-  if (stdin_terminal) {
-    in_pos = in_data.size();
-    line_pos = line_data.size();
+  if (h.stdin_terminal) {
+    h.in_pos = h.in_data.size();
+    h.line_pos = h.line_data.size();
   }
   return true;
 }
@@ -456,7 +450,7 @@ static void give_terminal_back_now() {
 // SIGTERM, SIGHUP, a crash: the terminal back as it was, then the signal's own end.
 static void on_fatal_signal(int sig) {
   give_terminal_back_now();
-  terminal_taken = false;
+  terminal_taken = 0;
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -490,40 +484,58 @@ static void install(int sig, void (*handler)(int)) {
 
 // ---- the run ----
 
-static void take_terminal(const Edition& edition, int lines, int columns) {
-  screen.program = edition.program;
-  if (stdin_terminal && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
-    have_saved_modes = true;
-    run_modes = saved_modes;
+static void take_terminal(StdioHost& h, const Edition& edition, int lines, int columns) {
+  h.screen.program = edition.program;
+  if (h.stdin_terminal && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
+    have_saved_modes = 1;
+    h.run_modes = saved_modes;
     // What is typed while a command runs must not land on the screen; readline shows the line.
-    run_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &run_modes);
+    h.run_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &h.run_modes);
   }
-  tty_start(screen, lines, columns, out_buffer);
-  prepare_restore_bytes();
-  terminal_taken = true;
+  tty_start(h.screen, lines, columns, h.out_buffer);
+  prepare_restore_bytes(h);
+  terminal_taken = 1;
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     install(sig, on_fatal_signal);
   }
   install(SIGWINCH, on_sigwinch);
   install(SIGCONT, on_sigcont);
   install(SIGTSTP, on_sigtstp);
-  write_out();
+  write_out(h);
 }
 
-bool make_stdio_host(const Edition& edition, Host& host, std::string& error) {
-  stdin_terminal = ::isatty(STDIN_FILENO) == 1;
-  stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
-  const char* term = std::getenv("TERM");
-  bool can_draw = false;
-  if (stdout_terminal && term != nullptr && *term != '\0') {
-    can_draw = load_term_caps(term, screen.caps) && term_can_draw(screen.caps);
-  }
-  output = choose_console_output(term, stdout_terminal, can_draw);
+void stdio_host_catch_break() { install(SIGINT, on_sigint); }
 
-  if (output == ConsoleOutput::SCREEN) {
+void stdio_host_connect(StdioHost& h, Host& host) {
+  host.write = [&h](std::string_view bytes) { host_write(h, bytes); };
+  host.read_char = [&h] { return host_read_char(h); };
+  host.take_break = [&h] { return host_take_break(h); };
+  host.now = [] { return std::time(nullptr); };
+  host.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  host.keyboard = h.stdin_terminal;
+}
+
+bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
+  if (!h.read_input) h.read_input = read_stdin;
+  if (!h.write_output) h.write_output = write_all;
+  h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
+  h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
+  const char* term = std::getenv("TERM");
+  // Terminfo is asked only where the screen might be drawn: the h19 stream needs none of it.
+  bool can_draw = false;
+  if (h.stdout_terminal && term != nullptr && *term != '\0' &&
+      choose_console_output(term, true, true) == ConsoleOutput::SCREEN) {
+    can_draw = load_term_caps(term, h.screen.caps) && term_can_draw(h.screen.caps);
+  }
+  h.output = choose_console_output(term, h.stdout_terminal, can_draw);
+
+  if (h.output == ConsoleOutput::SCREEN) {
+    // What names the terminal's kind, for the pictures of graph pages.
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+      h.environment.emplace_back(*entry);
     int lines, columns;
-    terminal_size(lines, columns);
+    terminal_size(h, lines, columns);
     if (lines < TTY_MIN_LINES || columns < TTY_MIN_COLUMNS) {
       error = "this terminal has " + std::to_string(columns) + " columns and " +
               std::to_string(lines) + " rows; the program needs at least " +
@@ -532,45 +544,47 @@ bool make_stdio_host(const Edition& edition, Host& host, std::string& error) {
               "transcript.";
       return false;
     }
-    line_editing = stdin_terminal;
-    take_terminal(edition, lines, columns);
-    if (line_editing) {
-      line_editor_open(history_file_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-                       draw_edited_line, repaint_for_key);
+    h.line_editing = h.stdin_terminal;
+    take_terminal(h, edition, lines, columns);
+    if (h.line_editing) {
+      StdioHost* hp = &h;
+      line_editor_open(
+          history_file_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+          [hp](std::string_view text, size_t cursor) {
+            tty_edit_draw(hp->screen, text, cursor, hp->out_buffer);
+            write_out(*hp);
+          },
+          [hp] {
+            tty_repaint(hp->screen, hp->out_buffer);
+            write_out(*hp);
+          });
     }
-  } else if (output == ConsoleOutput::TRANSCRIPT) {
-    transcript.interactive = stdin_terminal;
-    transcript.terminal_echo = stdin_terminal && stdout_terminal;
+  } else if (h.output == ConsoleOutput::TRANSCRIPT) {
+    h.transcript.interactive = h.stdin_terminal;
+    h.transcript.terminal_echo = h.stdin_terminal && h.stdout_terminal;
   }
-  install(SIGINT, on_sigint);
-  std::atexit(stdio_host_finish);
-
-  host.write = host_write;
-  host.read_char = host_read_char;
-  host.take_break = host_take_break;
-  host.now = [] { return std::time(nullptr); };
-  host.getenv = [](const char* name) -> const char* { return std::getenv(name); };
-  host.keyboard = stdin_terminal;
+  stdio_host_catch_break();
+  stdio_host_connect(h, host);
   return true;
 }
 
-void stdio_host_finish() {
-  if (finished) return;
-  finished = true;
-  switch (output) {
+void stdio_host_finish(StdioHost& h) {
+  if (h.finished) return;
+  h.finished = true;
+  switch (h.output) {
     case ConsoleOutput::H19:
-      write_out();
+      write_out(h);
       break;
     case ConsoleOutput::TRANSCRIPT:
-      transcript_finish(transcript, out_buffer);
-      write_out();
+      transcript_finish(h.transcript, h.out_buffer);
+      write_out(h);
       break;
     case ConsoleOutput::SCREEN:
-      tty_sync(screen, out_buffer);
-      write_out();
-      if (line_editing) line_editor_close();
+      tty_sync(h.screen, h.out_buffer);
+      write_out(h);
+      if (h.line_editing) line_editor_close();
       give_terminal_back_now();
-      terminal_taken = false;
+      terminal_taken = 0;
       break;
   }
 }

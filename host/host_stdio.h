@@ -2,12 +2,21 @@
 // or as a plain transcript; standard input as bytes or edited lines; SIGINT as Ctrl-Break.
 #pragma once
 
+#include <termios.h>
+
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
+#include "host/transcript.h"
+#include "host/tty_screen.h"
+#include "results/graphics/graphics.h"
+#include "results/graphics/page_image.h"
 #include "results/graphics/term_picture.h"
+#include "results/plot/plot_page.h"
 
 enum class ConsoleOutput {
   H19,         ///< the console stream exactly as the program writes it (TERM h19 or z100)
@@ -19,33 +28,72 @@ enum class ConsoleOutput {
 // terminfo can draw the screen on that terminal type.
 ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, bool can_draw);
 
-// Sets up the host of this process and takes the terminal over where there is one. False, with
-// the reason in error, when the terminal on standard output is too small for the screen.
-bool make_stdio_host(const Edition& edition, Host& host, std::string& error);
+// Everything the host of a run keeps; main owns the one of the process. Only what a signal
+// handler must reach stays outside it (the signal flags and the terminal's restore bytes).
+// stdio_host_start fills it from the process; a test fills the streams and the output itself
+// and calls stdio_host_connect.
+struct StdioHost {
+  // What the run is, decided at the start.
+  ConsoleOutput output = ConsoleOutput::H19;
+  bool stdin_terminal = false;
+  bool stdout_terminal = false;
+  bool line_editing = false;  ///< lines come through the line editor (a terminal on both sides)
+  bool finished = false;
+
+  // The streams: like read(2) on standard input (bytes read, 0 at the end, -1 with errno), and
+  // all of the bytes to standard output. stdio_host_start sets any that is empty.
+  std::function<long(char* buffer, size_t size)> read_input;
+  std::function<void(std::string_view bytes)> write_output;
+
+  // The console stream in the terminal's terms, or as a transcript.
+  TtyScreen screen;
+  Transcript transcript;
+
+  std::string out_buffer;  ///< bytes for standard output, already in the terminal's terms
+  std::string in_data;     ///< bytes read from standard input and not yet delivered
+  size_t in_pos = 0;
+  std::string line_data;   ///< a whole line (edited or echoed) being delivered
+  size_t line_pos = 0;
+
+  // The graph page covering the text screen as a picture while screen.hidden is set: drawn
+  // again when the terminal changes size or comes back after Ctrl-Z.
+  const GraphicsState* page = nullptr;
+  PageImage image;                       ///< the page's image, made when it is first drawn
+  TermPictureSetup drawn;                ///< what it was last drawn for; its removal matches
+  std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
+  int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
+  int cell_height = 0;
+
+  struct termios run_modes {};  ///< the terminal's input modes for the run
+};
+
+// Sets up the host of this process in h and takes the terminal over where there is one; the
+// console's host then runs through h, which must outlive it. False, with the reason in error,
+// when the terminal on standard output is too small for the screen.
+bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error);
+// Fills the console's host with the readers and writer of h as it is set up (its streams and
+// output), without touching the process's terminal or signals.
+void stdio_host_connect(StdioHost& h, Host& host);
+// From now on Ctrl-C (SIGINT) is a Ctrl-Break for the host's readers; stdio_host_start does this.
+void stdio_host_catch_break();
 // Writes out what the host has buffered for standard output.
-void stdio_host_flush();
+void stdio_host_flush(StdioHost& h);
 // A graph page shown on the terminal as a picture, between text screens. Only a terminal the
 // screen is drawn on through terminfo shows pictures (never the h19 stream or a transcript).
 // False when there is none; otherwise the terminal's size in cells and the size of a cell in
 // pixels (0 x 0 when the terminal does not report it).
-bool stdio_host_picture_size(int& columns, int& rows, int& cell_width, int& cell_height);
+bool stdio_host_picture_size(const StdioHost& h, int& columns, int& rows, int& cell_width,
+                             int& cell_height);
 // How the terminal that the environment describes shows a picture at that size. A sixel image
 // is as large as its pixels: without the cell size it might not fit, and symbols serve.
 TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, int columns,
                                    int rows, int cell_width, int cell_height);
-// A picture as the host handles it: the bytes that show it on the terminal as it is now (asked
-// again when the terminal changes size or comes back after Ctrl-Z), and the bytes that take the
-// one last shown away.
-struct HostPicture {
-  std::function<std::string()> show;
-  std::function<std::string()> remove;
-};
-// Covers the text screen with the picture where stdio_host_picture_size allows one, and does
-// nothing otherwise. While it is up, the console stream only changes the screen kept in memory,
-// and keys at the terminal are read one by one as typed: no echo, no line editing.
-void stdio_host_show_picture(HostPicture picture);
-// Takes the picture away and draws the text screen again as it was; nothing when none is up.
-void stdio_host_hide_picture();
+// The graph's way to the terminal. show covers the text screen with the page as a picture where
+// stdio_host_picture_size allows one, and does nothing otherwise; while it is up, the console
+// stream only changes the screen kept in memory, and keys at the terminal are read one by one
+// as typed: no echo, no line editing. hide takes it away and draws the text screen again as it
+// was (nothing when none is up). h must outlive the display.
+PlotDisplay stdio_host_plot_display(StdioHost& h);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.
-void stdio_host_finish();
+void stdio_host_finish(StdioHost& h);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -225,5 +227,194 @@ TEST(GraphPages, PictureSetupFollowsTheTerminalAndItsCellSize) {
     EXPECT_EQ(s.rows, 43);
     EXPECT_EQ(s.cell_width, k.setup_cell_width);
     EXPECT_EQ(s.cell_height, k.setup_cell_height);
+  }
+}
+
+namespace {
+
+// A host record over streams in memory: the input handed out `chunk` bytes at a time, the
+// output collected.
+struct MemoryHost {
+  StdioHost record;
+  std::string input;
+  size_t chunk = 4096;
+  size_t pos = 0;
+  std::string out;
+
+  explicit MemoryHost(ConsoleOutput output, std::string in, size_t chunk_size = 4096)
+      : input(std::move(in)), chunk(chunk_size) {
+    record.output = output;
+    record.read_input = [this](char* buffer, size_t size) -> long {
+      size_t n = std::min({size, chunk, input.size() - pos});
+      input.copy(buffer, n, pos);
+      pos += n;
+      return static_cast<long>(n);
+    };
+    record.write_output = [this](std::string_view bytes) { out.append(bytes); };
+  }
+};
+
+// The whole session through the host record, as the program runs it.
+std::string run_in_memory(ConsoleOutput output, const std::string& script, size_t chunk) {
+  MemoryHost m(output, script, chunk);
+  Shell s;
+  stdio_host_connect(m.record, s.con.host);
+  run_session(s);
+  stdio_host_finish(m.record);
+  return m.out;
+}
+
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char ch : text) {
+    if (ch == '\n') crlf += '\r';
+    crlf += ch;
+  }
+  return crlf;
+}
+
+}  // namespace
+
+// The readers assemble lines however the input arrives: the transcript of a script is the same
+// byte for byte whether it comes a byte, a few bytes or all at once, with LF or CR LF ends.
+TEST(HostRecord, TranscriptOfAScriptInMemoryWhateverTheChunks) {
+  for (const std::string& script : {std::string(SESSION_SCRIPT), with_crlf(SESSION_SCRIPT)}) {
+    for (size_t chunk : {size_t{1}, size_t{5}, size_t{4096}}) {
+      SCOPED_TRACE(std::to_string(chunk) + (script.find('\r') != std::string::npos ? " crlf" : ""));
+      EXPECT_EQ(run_in_memory(ConsoleOutput::TRANSCRIPT, script, chunk), SESSION_TRANSCRIPT);
+    }
+  }
+}
+
+// The h19 stream is the console stream as the program writes it, byte for byte.
+TEST(HostRecord, H19StreamInMemoryIsTheConsoleStream) {
+  TestSession reference;
+  reference.run(SESSION_SCRIPT);
+  for (size_t chunk : {size_t{1}, size_t{4096}}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(run_in_memory(ConsoleOutput::H19, SESSION_SCRIPT, chunk), reference.bytes);
+  }
+}
+
+// A transcript reader hands out one whole line at a time, echoed after the prompt it answers;
+// an unterminated last line is a line, and then the input ends.
+TEST(HostRecord, TranscriptReaderDeliversWholeLinesThenTheEnd) {
+  MemoryHost m(ConsoleOutput::TRANSCRIPT, "ab\r\ncd", 1);
+  Host host;
+  stdio_host_connect(m.record, host);
+  host.write("\x1bY8*Value? ");  // a prompt on row 25, column 11
+  std::string got;
+  for (int ch = host.read_char(); ch >= 0; ch = host.read_char()) got.push_back(static_cast<char>(ch));
+  EXPECT_EQ(got, "ab\r\ncd");
+  EXPECT_EQ(host.read_char(), HOST_EOF);
+  stdio_host_finish(m.record);
+  EXPECT_EQ(m.out, "Value? ab\ncd\n");
+}
+
+// A Ctrl-Break reaches the reader waiting for input; at a terminal it also throws away what was
+// typed ahead, while a script keeps its next lines.
+TEST(HostRecord, CtrlBreakDropsTypeAheadOnlyAtATerminal) {
+  stdio_host_catch_break();
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "script");
+    MemoryHost m(ConsoleOutput::H19, "one\ntwo\n");
+    m.record.stdin_terminal = terminal;
+    Host host;
+    stdio_host_connect(m.record, host);
+    EXPECT_EQ(host.read_char(), 'o');
+    EXPECT_FALSE(host.take_break());
+    std::raise(SIGINT);
+    EXPECT_TRUE(host.take_break());
+    EXPECT_FALSE(host.take_break());  // once for each Ctrl-Break
+    EXPECT_EQ(host.read_char(), terminal ? HOST_EOF : 'n');
+  }
+  // A Ctrl-Break while the reader waits for more input ends the wait.
+  MemoryHost m(ConsoleOutput::TRANSCRIPT, "");
+  Host host;
+  stdio_host_connect(m.record, host);
+  std::raise(SIGINT);
+  EXPECT_EQ(host.read_char(), HOST_BREAK);
+  EXPECT_EQ(host.read_char(), HOST_EOF);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+namespace {
+
+GraphicsState small_page() {
+  GraphicsState g;
+  gfx_open(g, MODE_448);
+  gfx_point(g, 10, 10);
+  return g;
+}
+
+// A host record drawing the screen on a terminal of the given size, its start-up bytes taken.
+void start_screen(MemoryHost& m, int lines, int columns, const char* environment) {
+  ASSERT_TRUE(load_term_caps("xterm-256color", m.record.screen.caps));
+  m.record.environment = {environment};
+  tty_start(m.record.screen, lines, columns, m.record.out_buffer);
+  stdio_host_flush(m.record);
+  m.out.clear();
+}
+
+}  // namespace
+
+// The finished page covers the text screen as a picture for the terminal the environment names;
+// meanwhile the console stream only changes the screen in memory; then the picture is taken away
+// by the bytes that match it and the text screen is drawn again, with what came meanwhile.
+TEST(HostRecord, GraphPageCoversTheScreenAndTheTextScreenComesBack) {
+  MemoryHost m(ConsoleOutput::SCREEN, "");
+  start_screen(m, 30, 100, "TERM=xterm-kitty");
+  Host host;
+  stdio_host_connect(m.record, host);
+  host.write("\x1bY  before");
+  PlotDisplay display = stdio_host_plot_display(m.record);
+  GraphicsState g = small_page();
+  display.show(g);
+  size_t image = m.out.find("\x1b_G");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_LT(m.out.find("before"), image);  // the text went out before the picture covered it
+  std::string picture = term_picture_render(page_image(g), m.record.drawn);
+  EXPECT_TRUE(m.out.ends_with(picture));  // the page as the picture library draws it
+  EXPECT_EQ(m.record.drawn.protocol, PictureProtocol::KITTY);
+  EXPECT_EQ(m.record.drawn.columns, 100);
+  EXPECT_EQ(m.record.drawn.rows, 30);
+  m.out.clear();
+  host.write("\x1bY! during");
+  stdio_host_flush(m.record);
+  EXPECT_EQ(m.out, "");
+  display.hide();
+  EXPECT_EQ(m.out.rfind("\x1b_Ga=d", 0), 0u) << m.out;  // the kitty image deleted first
+  EXPECT_NE(m.out.find("before"), std::string::npos);
+  EXPECT_NE(m.out.find("during"), std::string::npos);
+  m.out.clear();
+  display.hide();  // nothing is up any more
+  EXPECT_EQ(m.out, "");
+}
+
+// Only a terminal the screen is drawn on shows pictures: not the h19 stream, not a transcript,
+// not a terminal too small for the screen (which shows a notice instead).
+TEST(HostRecord, GraphPageShownOnlyWhereTheScreenIsDrawn) {
+  struct Case {
+    const char* what;
+    ConsoleOutput output;
+    int lines;
+  };
+  const Case cases[] = {
+      {"h19", ConsoleOutput::H19, 25},
+      {"transcript", ConsoleOutput::TRANSCRIPT, 25},
+      {"too small", ConsoleOutput::SCREEN, 20},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    MemoryHost m(k.output, "");
+    if (k.output == ConsoleOutput::SCREEN) start_screen(m, k.lines, 80, "TERM=xterm-kitty");
+    PlotDisplay display = stdio_host_plot_display(m.record);
+    GraphicsState g = small_page();
+    display.show(g);
+    display.hide();
+    EXPECT_FALSE(m.record.screen.hidden);
+    EXPECT_EQ(m.out, "");
+    int columns, rows, cell_width, cell_height;
+    EXPECT_FALSE(stdio_host_picture_size(m.record, columns, rows, cell_width, cell_height));
   }
 }

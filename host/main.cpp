@@ -6,7 +6,6 @@
 
 #include "host/host_stdio.h"
 #include "host/main.h"
-#include "results/plot/plot_display.h"
 #include "shell/shell.h"
 
 static void print_usage(const Edition& e, std::FILE* to) {
@@ -55,29 +54,6 @@ static void print_help(const Edition& e) {
       e.program, e.program, e.program);
 }
 
-extern char** environ;
-
-// What the terminal on standard output shows, at the size the host keeps its screen at.
-static TermPictureSetup picture_setup() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    environment.emplace_back(*entry);
-  int columns = 80, rows = 25, cell_width = 0, cell_height = 0;
-  stdio_host_picture_size(columns, rows, cell_width, cell_height);
-  return picture_setup_for(environment, columns, rows, cell_width, cell_height);
-}
-
-// Graph pages shown on the terminal while they wait; the host decides whether it can.
-static PlotDisplay stdio_plot_display() {
-  TerminalPictureHost host;
-  host.show = [](std::function<std::string()> draw, std::function<std::string()> remove) {
-    stdio_host_show_picture({std::move(draw), std::move(remove)});
-  };
-  host.hide = stdio_host_hide_picture;
-  host.setup = picture_setup;
-  return terminal_plot_display(host);
-}
-
 int ferrolan_main(const Edition& edition, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -98,15 +74,16 @@ int ferrolan_main(const Edition& edition, int argc, char** argv) {
     return 2;
   }
   std::fflush(stdout);
+  StdioHost host;
   Shell s;
   s.con.edition = &edition;
   std::string error;
-  if (!make_stdio_host(edition, s.con.host, error)) {
+  if (!stdio_host_start(host, edition, s.con.host, error)) {
     std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     return 1;
   }
-  s.plot.display = stdio_plot_display();
+  s.plot.display = stdio_host_plot_display(host);
   int status = run_session(s);
-  stdio_host_finish();
+  stdio_host_finish(host);
   return status;
 }

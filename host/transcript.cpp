@@ -150,7 +150,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
     default:
       break;
   }
-  screen_feed(m, e.raw);
+  screen_apply(m, e);
 }
 
 void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/screen_model.h"
-#include "host/h19_stream.h"
+#include "console/h19_stream.h"
 
 // How the transcript reads:
 // - Rows 1 to 24 are written out as lines, top to bottom, as they are finished: when the cursor

@@ -122,7 +122,7 @@ static void set_cursor_block(TtyScreen& s, bool block, std::string& out) {
 static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
   ScreenModel& m = s.model;
   if (!drawing(s)) {
-    screen_feed(m, e.raw);
+    screen_apply(m, e);
     return;
   }
   switch (e.code) {
@@ -160,7 +160,7 @@ static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
     default:
       break;  // cursor movements and video only change the model
   }
-  screen_feed(m, e.raw);
+  screen_apply(m, e);
 }
 
 void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/screen_model.h"
-#include "host/h19_stream.h"
+#include "console/h19_stream.h"
 #include "host/term_caps.h"
 
 constexpr int TTY_MIN_COLUMNS = 80;

@@ -2,12 +2,26 @@
 // the line itself; a failure is reported once through show_error and the command stops.
 #pragma once
 
+#include "console/keywords.h"
 #include "shell/shell.h"
 
 using CommandHandler = void (*)(Shell& s);
 
-// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Help (22).
-extern const CommandHandler COMMAND_HANDLERS[22];
+// A command word and the handler that runs it.
+struct Command {
+  const char* keyword;     ///< its capitals are the shortest abbreviation
+  CommandHandler handler;  ///< nullptr only in the entry that ends the table
+};
+
+// ORDER COMMANDS: every command, NEW (1) to Help (22), a command's number being its position;
+// ended by {"", nullptr}.
+extern const Command COMMANDS[];
+// How many commands COMMANDS holds.
+extern const int COMMAND_COUNT;
+// The command words of COMMANDS in its order, as a keyword table for next_token.
+extern const KeywordTable KW_COMMANDS;
+// Runs the handler of command number (1..COMMAND_COUNT); false when there is no such command.
+bool run_command(Shell& s, int number);
 
 void cmd_new(Shell& s);        // 1 NEW
 void cmd_clear(Shell& s);      // 2 CLear

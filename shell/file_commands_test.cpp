@@ -221,7 +221,7 @@ TEST_F(FileCommands, ZeroValuesShowUndefExactlyWhereAModelDividesByThem) {
       const std::string row = t.row(5);
       ASSERT_EQ(row.substr(0, 11), "    1.0000M");
       // Three quantities of 19 columns: each a number and an angle, or "UNDEF " alone.
-      for (int q = 0; q < 3; ++q) {
+      for (size_t q = 0; q < 3; ++q) {
         const std::string value = row.substr(11 + 19 * q, 11);
         const std::string angle = row.size() > 22 + 19 * q ? row.substr(22 + 19 * q, 8) : "";
         if (k.undefined) {

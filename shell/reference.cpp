@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/keywords.h"
+#include "shell/commands.h"
 #include "shell/reference_files.h"
 
 // The topics whose names are keywords of a table, and that table.

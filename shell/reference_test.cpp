@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/keywords.h"
+#include "shell/commands.h"
 #include "shell/reference_files.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <random>
 
 #include "circuit/circuit.h"
 
@@ -122,4 +123,75 @@ inline Circuit dense_network(int nodes) {
     }
   }
   return k;
+}
+
+// A random circuit of every element type over `nodes` node numbers, with values across many
+// decades, zeros, negatives and extremes among them, so that the pivots, the zero patterns and
+// the infinities of the elimination all occur.
+inline Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
+  std::uniform_int_distribution<int> node(0, nodes);
+  std::uniform_int_distribution<int> type(1, 11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto value = [&](double low_exp, double high_exp) {
+    const double u = unit(rng);
+    if (u < 0.01) return 0.0;
+    if (u < 0.02) return -std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+    if (u < 0.025) return 1e300;
+    if (u < 0.03) return 1e-300;
+    if (u < 0.033) return static_cast<double>(INFINITY);  // a file can hold 1e400
+    return std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+  };
+  Circuit c = ported_circuit(1, value(0, 3), 2, value(0, 3));
+  if (unit(rng) < 0.1) c.source.conductance = 0;
+  if (unit(rng) < 0.1) c.load.conductance = 0;
+  for (int e = 0; e < elements; ++e) {
+    Element el;
+    el.type = type(rng);
+    for (int& n : el.nodes) n = node(rng);
+    if (el.type != EL_GM && el.type != EL_XFRMR) el.nodes[3] = 0;
+    if (el.type != EL_GM && el.type != EL_XFRMR && el.type != EL_TRANS) el.nodes[2] = 0;
+    switch (el.type) {
+      case EL_RES: el.values[0] = value(0, 5); break;
+      case EL_CAP:
+      case EL_IND:
+        el.values[0] = el.type == EL_CAP ? value(-13, -8) : value(-9, -4);
+        el.values[1] = unit(rng) < 0.5 ? NOT_GIVEN : value(0, 4);
+        el.values[2] = unit(rng) < 0.5 ? NOT_GIVEN : value(5, 9);
+        break;
+      case EL_GM: el.values[0] = value(-4, 0); break;
+      case EL_LINE:
+      case EL_OSTUB:
+      case EL_SSTUB:
+        el.values[0] = value(1, 2.5);
+        el.values[1] = value(-3, 1);
+        el.values[2] = value(5, 9);
+        break;
+      case EL_XFRMR:
+        el.values[0] = value(-9, -4);
+        el.values[1] = value(-9, -4);
+        el.values[2] = unit(rng) < 0.05 ? 1.0 : unit(rng);
+        break;
+      case EL_XTAL:
+      case EL_MXTAL:
+        for (double& v : el.values) v = value(-14, -11);
+        el.values[1] = value(-3, -1);
+        el.values[4] = value(0, 2);
+        if (el.type == EL_XTAL) el.values[3] = unit(rng) < 0.3 ? 0 : value(0, 2);
+        break;
+      case EL_TRANS:
+        el.values[0] = value(2, 4);
+        el.values[1] = value(-3, 0);
+        el.values[2] = value(-12, -10);
+        el.values[3] = unit(rng) < 0.2 ? 0 : value(-13, -11);
+        el.values[4] = unit(rng) < 0.3 ? 0 : value(0, 2);
+        break;
+    }
+    c.elements.push_back(el);
+    // Now and then the same resistor negated: entries that are written and exactly zero.
+    if (el.type == EL_RES && unit(rng) < 0.2) {
+      el.values[0] = -el.values[0];
+      c.elements.push_back(el);
+    }
+  }
+  return c;
 }

@@ -17,13 +17,24 @@ mkdir -p "$out/obj" "$out/corpus"
 flags=(-std=c++20 -g -O1 -I. -ffp-contract=off -fno-omit-frame-pointer
        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
+# Whether obj must be compiled again: it is missing, or the source or any header it included
+# (as the compiler listed them in obj.d) is newer.
+stale() {
+  local obj="$1" dep
+  [[ -f "$obj" && -f "$obj.d" ]] || return 0
+  for dep in $(sed -e 's/^[^:]*://' -e 's/\\$//' "$obj.d"); do
+    [[ ! -e "$dep" || "$dep" -nt "$obj" ]] && return 0
+  done
+  return 1
+}
+
 # The reader with the console and circuit modules it stands on; tests and the shell stay out.
 objects=()
 for src in console/*.cpp circuit/*.cpp; do
   [[ "$src" == *_test.cpp ]] && continue
   obj="$out/obj/$(echo "${src%.cpp}" | tr / _).o"
-  if [[ ! -f "$obj" || "$src" -nt "$obj" || console/console.h -nt "$obj" ]]; then
-    "$cxx" "${flags[@]}" -c "$src" -o "$obj"
+  if stale "$obj"; then
+    "$cxx" "${flags[@]}" -MMD -MF "$obj.d" -c "$src" -o "$obj"
   fi
   objects+=("$obj")
 done

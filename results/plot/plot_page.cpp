@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "console/input.h"
 #include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
@@ -257,37 +258,12 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   plot_poll_break(c);
 }
 
-// A carriage return ends the wait at once; when it is the CR of a CR LF line end, the LF
-// that follows belongs to the same key. Whoever reads next (the console, or the next wait)
-// drops that LF if it is the very next character and takes anything else as typed. The
-// console's reader is wrapped once for this, so no read ever has to wait for a key that
-// may not come.
-static void owe_lf(Plot& p, Console& c) {
-  if (!p.lfOwed) {
-    std::shared_ptr<bool> owed = std::make_shared<bool>(false);
-    std::function<int()> inner = c.host.read_char;
-    c.host.read_char = [owed, inner] {
-      int ch = inner();
-      if (*owed && ch >= 0) {
-        *owed = false;
-        if (ch == '\n') ch = inner();
-      }
-      return ch;
-    };
-    p.lfOwed = owed;
-  }
-  *p.lfOwed = true;
-}
-
 void plot_finish(Plot& p, Console& c) {
   if (p.display.show) p.display.show(p.device);
   for (;;) {
-    int ch = c.host.read_char();
-    if (ch == '\r' || ch == '\n') {
-      if (ch == '\r') owe_lf(p, c);
-      c.last_char = '\n';
-      break;
-    }
+    // A carriage return ends the wait at once (the LF of a CR LF is the console's to drop).
+    int ch = read_key(c);
+    if (ch == '\n') break;
     if (ch == HOST_BREAK) {
       p.stopAnalysis = true;
       break;
@@ -297,7 +273,6 @@ void plot_finish(Plot& p, Console& c) {
       plot_leave(p, c);
       throw EndOfInput{};
     }
-    c.last_char = ch;
   }
   if (p.display.hide) p.display.hide();
   plot_leave(p, c);

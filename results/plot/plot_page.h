@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "analysis/driver.h"
@@ -33,8 +32,9 @@ struct PlotPage {
   std::string text;  ///< the line or label being built
 };
 
-// How a finished page is shown to the user while it waits for Return. Empty functions: the
-// page is only in the planes (and the saved image). The terminal picture fills these.
+// How a finished page reaches the user's terminal while it waits for Return: the one way a
+// graph goes out, filled by the process's host. Empty functions: the page is only in the
+// planes (and the saved image).
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
@@ -51,9 +51,6 @@ struct Plot {
   int lastImage = 0;          ///< the number of the last image this run saved or tried, or 0
   bool stopAnalysis = false;  ///< a Ctrl-Break during the wait ends the analysis
   std::string saveError;      ///< why the last page image could not be saved, or ""
-  /// True while the LF after a CR that ended a wait is still to be read (and dropped if it
-  /// comes next); shared with the console's reader, which the first wait wraps to drop it.
-  std::shared_ptr<bool> lfOwed;
 };
 
 // The grid and label spacing: the smallest 1, 2 or 5 times a power of ten that is at least

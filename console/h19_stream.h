@@ -1,5 +1,6 @@
-// The console stream as events: splits the H19 byte stream that the program writes into text,
-// control characters and escape sequences, for the hosts that show it on other terminals.
+// The console stream as events: the one reader of the H19 byte stream that console/terminal.cpp
+// writes, splitting it into text, control characters and escape sequences for everything that
+// shows the stream: the screen model, the terminal translator and the transcript.
 #pragma once
 
 #include <functional>
@@ -34,7 +35,6 @@ struct H19Event {
   char ch = 0;           ///< TEXT: the byte; MODE_SET, MODE_RESET: the mode digit
   int row = 0;           ///< CURSOR_TO: the row sent (byte - 31)
   int column = 0;        ///< CURSOR_TO: the column sent (byte - 31)
-  std::string_view raw;  ///< the event's bytes, to feed a screen model the same stream
 };
 
 // Holds an escape sequence cut off at the end of a chunk until the next chunk completes it.

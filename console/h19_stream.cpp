@@ -1,5 +1,5 @@
-// The console stream as events.
-#include "host/h19_stream.h"
+// The console stream as events: escape sequences of one, two or three bytes after ESC.
+#include "console/h19_stream.h"
 
 // Bytes that follow ESC in a complete sequence, or 0 while more are needed.
 static size_t escape_length(std::string_view after_esc) {
@@ -15,7 +15,6 @@ static size_t escape_length(std::string_view after_esc) {
 static H19Event escape_event(std::string_view seq) {
   H19Event e{};
   e.code = H19Code::UNKNOWN_ESCAPE;
-  e.raw = seq;
   switch (seq[1]) {
     case 'Y':
       e.code = H19Code::CURSOR_TO;
@@ -41,7 +40,6 @@ static H19Event escape_event(std::string_view seq) {
 static H19Event byte_event(std::string_view raw) {
   H19Event e{};
   e.code = H19Code::TEXT;
-  e.raw = raw;
   unsigned char u = static_cast<unsigned char>(raw[0]);
   switch (u) {
     case '\r': e.code = H19Code::CARRIAGE_RETURN; break;

@@ -1,0 +1,95 @@
+# How ferrolan and ferrolan88 are linked: FERROLAN_STATIC_LIBS, and the two functions that apply it
+# to the core library and to each program. Included by the top CMakeLists.txt after the package
+# checks (PNG::PNG and the PkgConfig targets must exist).
+
+# A program that starts in well under a millisecond has no shared libraries to map and
+# relocate: with FERROLAN_STATIC the two programs are static PIEs, the C and C++ libraries and
+# png, z, readline, tinfo, chafa, glib and pcre2 taken from their static archives. Where an
+# archive is missing or the trial link fails, they link the shared libraries and only the C++
+# runtime statically. The tests and the benchmarks always link the shared libraries. A target
+# whose FERROLAN_STATIC_LINK property is set gets the archives in place of the shared libraries.
+# The linker's warnings that getpwnam and its kin need the C library's shared modules at run
+# time are expected: only readline's ~user expansion and glib's user lookups reach them, which
+# the program does not use; a build is meant for the system it was built on.
+set(FERROLAN_SHARED_LIBS PNG::PNG PkgConfig::TINFO PkgConfig::READLINE PkgConfig::CHAFA)
+set(FERROLAN_STATIC_LIBS "")
+if(FERROLAN_STATIC AND NOT FERROLAN_SANITIZE)
+  pkg_check_modules(FERROLAN_DEPS QUIET libpng tinfo readline chafa)
+  # Each library once, at its last place in pkg-config's order: after everything that needs it.
+  set(names ${FERROLAN_DEPS_STATIC_LIBRARIES})
+  list(REVERSE names)
+  list(REMOVE_DUPLICATES names)
+  list(REVERSE names)
+  set(archives_found TRUE)
+  foreach(name IN LISTS names)
+    if(name MATCHES "^(m|pthread|dl|rt|c)$")
+      list(APPEND FERROLAN_STATIC_LIBS -l${name})
+      continue()
+    endif()
+    find_library(FERROLAN_ARCHIVE_${name} NAMES lib${name}.a
+                 HINTS ${FERROLAN_DEPS_STATIC_LIBRARY_DIRS})
+    if(NOT FERROLAN_ARCHIVE_${name})
+      message(STATUS "No static lib${name}.a: the programs link the shared libraries")
+      set(archives_found FALSE)
+    endif()
+    list(APPEND FERROLAN_STATIC_LIBS ${FERROLAN_ARCHIVE_${name}})
+  endforeach()
+  list(APPEND FERROLAN_STATIC_LIBS -pthread)
+  if(NOT FERROLAN_DEPS_FOUND OR NOT archives_found)
+    set(FERROLAN_STATIC_LIBS "")
+  else()
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    set(CMAKE_REQUIRED_LIBRARIES ${FERROLAN_STATIC_LIBS})
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles([[
+      #include <string>
+      extern "C" {
+      const char* zlibVersion(void);
+      unsigned png_access_version_number(void);
+      int tigetnum(const char*);
+      extern const char* rl_library_version;
+      void* chafa_term_db_get_default(void);
+      void g_free(void*);
+      }
+      int main(int argc, char**) {
+        std::string s(zlibVersion());
+        if (argc > 9) {
+          g_free(chafa_term_db_get_default());
+          return static_cast<int>(png_access_version_number()) + tigetnum("lines") +
+                 static_cast<int>(s.size()) + rl_library_version[0];
+        }
+        return 0;
+      }]] FERROLAN_STATIC_PIE_LINKS)
+    unset(CMAKE_REQUIRED_FLAGS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_LIBRARIES)
+    unset(CMAKE_REQUIRED_QUIET)
+    if(NOT FERROLAN_STATIC_PIE_LINKS)
+      message(STATUS "A static PIE does not link here: the programs link the shared libraries")
+      set(FERROLAN_STATIC_LIBS "")
+    endif()
+  endif()
+endif()
+# The core library: the archives for a target whose FERROLAN_STATIC_LINK property is set, the
+# shared libraries for every other.
+function(ferrolan_link_core target)
+  target_link_libraries(${target} PUBLIC
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:FERROLAN_STATIC_LINK>>,${FERROLAN_STATIC_LIBS},${FERROLAN_SHARED_LIBS}>")
+  if(FERROLAN_STATIC_LIBS)
+    target_compile_options(${target} PRIVATE -fPIE)
+  endif()
+endfunction()
+
+# A program: a static PIE where the archives link, otherwise the shared libraries with the C++
+# runtime linked statically.
+function(ferrolan_link_program program)
+  if(FERROLAN_STATIC_LIBS)
+    set_target_properties(${program} PROPERTIES FERROLAN_STATIC_LINK ON)
+    target_compile_options(${program} PRIVATE -fPIE)
+    target_link_options(${program} PRIVATE -static-pie)
+  elseif(NOT FERROLAN_SANITIZE)
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
