@@ -14,8 +14,7 @@ Polar reflection(Complex z, Termination t) {
   return to_polar(c_div({z.re - r, z.im}, {z.re + r, z.im}));
 }
 
-// The input-response quantity of a port impedance against the port's termination.
-static Polar port_response(int inputResponse, Complex z, Termination t) {
+Polar port_response(int inputResponse, Complex z, Termination t) {
   if (inputResponse == 1) return defined(to_polar(z));
   Polar p = defined(reflection(z, t));
   if (polar_undefined(p)) return p;
@@ -28,7 +27,7 @@ static Polar port_response(int inputResponse, Complex z, Termination t) {
   return p;
 }
 
-static Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
+Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
   switch (gainResponse) {
     case 1: {
       const Complex d = c_sub(t.p, c_mul(t.y11s, t.y22l));

@@ -10,7 +10,9 @@ const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",  "Ind",  "Gm",    "Line"
 const char* const KW_SWEEP_TYPES[] = {"LIn", "LOg", "Single", ""};
 const char* const KW_INPUT_RESPONSES[] = {"Z", "REturn", "RHo", "Vswr", "Mmloss", ""};
 const char* const KW_GAIN_RESPONSES[] = {"Gp", "V", "Z", "I", "Y", ""};
-const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem", "Freq", "Off", ""};
+// ORDER OUTPUT_OPTIONS: the positions are the OPTION_ codes of shell/file_commands.cpp.
+const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem",       "Freq",
+                                         "Off", "Touchstone", "CSv", ""};
 const char* const KW_INFINITY[] = {"Inf", ""};
 const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
 const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", ""};
