@@ -80,6 +80,10 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
       {"plot parts 88", KW_PLOT_PARTS_88, "d", TOK_BAD},
       {"plot parts 88", KW_PLOT_PARTS_88, "delay", TOK_BAD},
       // the empty table takes nothing
+      {"tune series", KW_TUNE_SERIES, "e24", 3},
+      {"tune series", KW_TUNE_SERIES, "E1", TOK_BAD},
+      {"tune series", KW_TUNE_SERIES, "e192", 6},
+      {"tune series", KW_TUNE_SERIES, "f", 7},
       {"empty", KW_EMPTY, "a", TOK_BAD},
       {"empty", KW_EMPTY, "QUIT", TOK_BAD},
   };
@@ -128,6 +132,7 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
       {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
       {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
       {"empty", KW_EMPTY, {}},
+      {"tune series", KW_TUNE_SERIES, {"E6", "E12", "E24", "E48", "E96", "E192", "Fine"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

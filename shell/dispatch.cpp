@@ -29,6 +29,7 @@ constexpr Command COMMANDS[] = {
     {"LOad", cmd_load},
     {"GET", cmd_get},
     {"Plot", cmd_plot},
+    {"TUne", cmd_tune},
     {"Help", cmd_help},
     {"", nullptr},
 };

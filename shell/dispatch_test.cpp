@@ -36,6 +36,9 @@ TEST(CommandTable, AbbreviationsAndFirstMatch) {
       {"p", 8},
       {"pl", 21},
       {"plot", 21},
+      {"tu", 22},
+      {"TUNE", 22},
+      {"tuner", TOK_BAD},
       {"quit", 9},
       {"QUI", TOK_BAD},
       {"rs", 10},
@@ -69,7 +72,7 @@ TEST(CommandTable, HoldsEveryCommandInOrderWithItsHandler) {
       "NEW",   "CLear", "List", "Append", "Insert", "Change", "DELete",
       "Print", "QUIT",  "RS",   "RL",     "SAve",   "Title",  "DIRectory",
       "ANal",  "INPut", "Gain", "SOurce", "LOad",   "GET",    "Plot",
-      "Help"};
+      "TUne",  "Help"};
   ASSERT_EQ(COMMAND_COUNT, static_cast<int>(words.size()));
   for (int n = 1; n <= COMMAND_COUNT; ++n) {
     const std::string& word = words[static_cast<size_t>(n - 1)];

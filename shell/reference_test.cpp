@@ -66,6 +66,7 @@ const Table EVERY_TABLE[] = {
     {"infinity", KW_INFINITY},
     {"plot responses", KW_PLOT_RESPONSES},
     {"plot parts", KW_PLOT_PARTS},
+    {"tune series", KW_TUNE_SERIES},
 };
 
 // Every topic's screen lines, one after the other.

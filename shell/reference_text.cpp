@@ -118,8 +118,10 @@ const RefTopic REF_TOPICS[] = {
      "\n"
      "  Command? rl 50 2\n"},
 
-    {RefKind::COMMAND, "SAve", "SAve Ckt|Elem|Freq name, SAve Resp name, SAve Off",
-     "SAve Ckt|Elem|Freq|Resp name|Off", "save to a file; copy tables to one",
+    {RefKind::COMMAND, "SAve",
+     "SAve Ckt|Elem|Freq name, SAve Resp name, SAve Off, SAve Touchstone name [Z0], SAve CSv name",
+     "SAve Ckt|Elem|Freq|Resp name|Off\n  SAve Touchstone name [Z0], SAve CSv name",
+     "save to a file; copy tables to one",
      "`SAve Ckt name` writes the whole circuit to a file (default extension CKT),\n"
      "`SAve Elem name` and `SAve Freq name` one list; the lines also appear on the\n"
      "screen. A file is replaced only once the new one is complete.\n"
@@ -128,13 +130,22 @@ const RefTopic REF_TOPICS[] = {
      "starts it afresh. `SAve Off` stops the copying. This is the way to keep a\n"
      "table as text.\n"
      "\n"
+     "`SAve Touchstone name` analyses every frequency line without a table and\n"
+     "writes the two-port's S-parameters (real and imaginary parts) to a Touchstone\n"
+     "file (default extension S2P), referred to RS at port 1 and RL at port 2, or\n"
+     "to Z0 (0.1 to 100M ohms) at both ports when it is given; without Z0 both\n"
+     "resistances must be finite. `SAve CSv name` writes every response of every\n"
+     "point as a CSV table (default extension CSV), one row per frequency. Both\n"
+     "write the file only once the analysis is complete.\n"
+     "\n"
      "File names follow the old rules: an optional drive letter `A:` to `D:` (see\n"
      "FERROLAN_DRIVE_A), directories separated by backslashes, a name of at most\n"
      "eight characters and an extension of at most three. A name without a drive\n"
      "letter is relative to the current directory; `amp` is written as AMP.CKT.\n"
      "\n"
      "  Command? save ckt amp\n"
-     "  Command? save resp sweep1\n"},
+     "  Command? save resp sweep1\n"
+     "  Command? save touchstone amp 50\n"},
 
     {RefKind::COMMAND, "Title", "Title [text]", "Title [text]", "the title, at most 40 characters",
      "Sets the title shown at the head of listings, tables and graphs. `Title`\n"
@@ -272,6 +283,30 @@ const RefTopic REF_TOPICS[] = {
      "  Command? pl i m 0 100\n"
      "  Command? pl g a -180 180\n"
      "%D   Command? pl g d 0 100n\n"},
+
+    {RefKind::COMMAND, "TUne", "TUne line [E6|E12|E24|E48|E96|E192|Fine]",
+     "TUne line [series]\n  series: E6|E12|E24|E48|E96|E192|Fine", "step an element's values live",
+     "Draws the Plot graph of the first frequency line (the response, part and\n"
+     "limits of Plot, asking for limits as Plot does) and lets the keys change the\n"
+     "values of element `line`, drawing the graph again at every key over the\n"
+     "curve as it was:\n"
+     "\n"
+     "@ Up, Down\n"
+     "the value one step of the series up or down (E24 without a series: 4.7,\n"
+     "5.1, 5.6, ...; `Fine` is 1 per cent).\n"
+     "@ PgUp, PgDn\n"
+     "ten times or a tenth of the value.\n"
+     "@ Left, Right, Tab\n"
+     "the next or the previous value of the element.\n"
+     "@ digits and Return\n"
+     "a value typed in.\n"
+     "@ Return\n"
+     "keeps the values; Esc or Ctrl-C puts the old ones back.\n"
+     "\n"
+     "It needs a terminal that shows graphs (not TERM=h19 and not a transcript)\n"
+     "and a first frequency line that is LIn or LOg.\n"
+     "\n"
+     "  Command? tune 2 e12\n"},
 
     {RefKind::COMMAND, "Help", "Help [word]", "Help [word]", "this summary, or one topic",
      "`Help` alone shows the commands, elements, sweeps and options in short;\n"
@@ -490,9 +525,15 @@ const RefMessage REF_MESSAGES[] = {
      "Set FERROLAN_PRINTER to a file, or install the lp spooler."},
     {"Can't Write File", "A save or the copy of SAve Resp failed while writing (a full disk).",
      "The old file is kept as it was; make room and save again."},
-    {"Element List Empty", "ANal or Plot with no elements.", "Enter them with NEW Elem."},
-    {"Frequency List Empty", "ANal or Plot with no frequency lines.",
+    {"Element List Empty", "ANal, Plot, TUne or SAve Touchstone or CSv with no elements.",
+     "Enter them with NEW Elem."},
+    {"First Entry is Single", "TUne: the first frequency line is a Single one.",
+     "Put a LIn or LOg line first (Insert Freq 1)."},
+    {"Frequency List Empty", "ANal, Plot, TUne or SAve Touchstone or CSv with no frequency lines.",
      "Enter them with NEW Freq."},
+    {"Graph Terminal Required",
+     "TUne on a terminal that cannot show the graph (TERM=h19, a transcript).",
+     "Run the program on a terminal, or use Plot."},
     {"Illegal C_mu", "Trans: C_mu is not a number from 0 to 1 nF.", "Type it again."},
     {"Illegal C_pi", "Trans: C_pi is not a number from 0 to 10 nF.", "Type it again."},
     {"Illegal Capacitor Value", "Cap: the capacitance is not from 10 fF to 1 F.",
@@ -521,7 +562,9 @@ const RefMessage REF_MESSAGES[] = {
     {"Illegal Line Length",
      "Line, Ostub or Sstub: the length is not from 0 to 10 wavelengths.",
      "Give it in wavelengths at fref: 90 degrees is 0.25."},
-    {"Illegal Line Number", "Insert without a line number from 1 to the length of the list.",
+    {"Illegal Line Number",
+     "Insert without a line number from 1 to the length of the list, or TUne without "
+     "one of the element list.",
      "Give a line that exists; Append adds to an empty list."},
     {"Illegal Lower Limit", "Plot or Limits: the lower limit is not a number within 1e20.",
      "Type it again."},
@@ -551,7 +594,8 @@ const RefMessage REF_MESSAGES[] = {
      "Line, Ostub or Sstub: fref is not from 1 Hz to 10 GHz.", "Type it again."},
     {"Illegal Resistance Value",
      "RS or RL: not a number from 0.1 to 100M or Inf; XTal or Mxtal: R is not from 1 to "
-     "9999.9 ohms; Trans: rb is not from 1 to 1000 ohms.",
+     "9999.9 ohms; Trans: rb is not from 1 to 1000 ohms; SAve Touchstone: Z0 is not "
+     "from 0.1 to 100M ohms.",
      "Type it again."},
     {"Illegal Resistor Value", "Res: the resistance is not from 0.01 to 10M ohms.",
      "Type it again."},
@@ -564,6 +608,8 @@ const RefMessage REF_MESSAGES[] = {
      "Choose a step that gives 1 to 200 steps."},
     {"Illegal Stop Frequency", "LIn or LOg: the stop is below the start or above 20 GHz.",
      "Type it again."},
+    {"Illegal Series", "TUne: the word after the line is not a series.",
+     "Use E6, E12, E24, E48, E96, E192 or Fine."},
     {"Illegal Sweep", "A frequency line starts with no sweep keyword.",
      "Use LIn, LOg or Single."},
     {"Illegal Termination(s)",
@@ -594,6 +640,10 @@ const RefMessage REF_MESSAGES[] = {
      "Check FERROLAN_PRINTER or the spooler."},
     {"Require Limits", "DELete without a line range, or with one that is refused.",
      "Give the lines: DELete Elem 3, or DELete Elem 2 4."},
+    {"RS and RL must be Finite",
+     "SAve Touchstone without Z0 while RS or RL is Inf: the S-parameters need finite "
+     "references.",
+     "Give Z0 (SAve Touchstone name 50) or set finite RS and RL."},
     {"Title too Long", "A title of more than 40 characters; the first 40 are kept.",
      "Type a shorter title."},
     {"Too many nodes", "ANal or Plot: the network uses more than 50 nodes besides ground.",

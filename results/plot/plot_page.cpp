@@ -197,14 +197,19 @@ static void usable_window(double* x0, double* x1) {
 
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   if (p.stopAnalysis) return 0;
+  double low = 0, high = 0;
+  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
+  plot_page_draw(p, c, circuit, sweep, low, high);
+  return 1;
+}
+
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                    double low, double high) {
   PlotPage& pg = p.page;
   pg = PlotPage{};
   pg.start = sweep.start;
   pg.stop = sweep.stop;
   pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
-
-  double low = 0, high = 0;
-  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
   pg.y0 = low;
   pg.y1 = high;
 
@@ -234,7 +239,14 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   plot_axes(p, sweep.kind);
   set_colour(p, COLOUR_GRID);
   view_frame(p.view, p.device);
-  return 1;
+}
+
+void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
+  set_colour(p, COLOUR_GHOST);
+  gfx_set_pattern(p.device, PATTERN_DOTTED);
+  for (std::size_t i = 1; i < curve.size(); ++i)
+    view_segment(p.view, p.device, curve[i - 1].x, curve[i - 1].y, curve[i].x, curve[i].y);
+  gfx_set_pattern(p.device, PATTERN_SOLID);
 }
 
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {
