@@ -119,7 +119,7 @@ const RefTopic REF_TOPICS[] = {
      "  Command? rl 50 2\n"},
 
     {RefKind::COMMAND, "SAve",
-     "SAve Ckt|Elem|Freq name, SAve Resp name, SAve Off, SAve Touchstone name [Z0], SAve CSv name",
+     "SAve Ckt|Elem|Freq|Resp|Touchstone|CSv name, SAve Off",
      "SAve Ckt|Elem|Freq|Resp name|Off\n  SAve Touchstone name [Z0], SAve CSv name",
      "save to a file; copy tables to one",
      "`SAve Ckt name` writes the whole circuit to a file (default extension CKT),\n"
@@ -601,6 +601,8 @@ const RefMessage REF_MESSAGES[] = {
      "Type it again."},
     {"Illegal Response", "INPut or Gain without a word of its list.",
      "INPut Z, REturn, RHo, Vswr or Mmloss; Gain Gp, V, Z, I or Y."},
+    {"Illegal Series", "TUne: the word after the line is not a series.",
+     "Use E6, E12, E24, E48, E96, E192 or Fine."},
     {"Illegal Start Frequency", "A frequency line's start is not from 1 Hz to 10 GHz.",
      "Type it again."},
     {"Illegal Step Size",
@@ -608,8 +610,6 @@ const RefMessage REF_MESSAGES[] = {
      "Choose a step that gives 1 to 200 steps."},
     {"Illegal Stop Frequency", "LIn or LOg: the stop is below the start or above 20 GHz.",
      "Type it again."},
-    {"Illegal Series", "TUne: the word after the line is not a series.",
-     "Use E6, E12, E24, E48, E96, E192 or Fine."},
     {"Illegal Sweep", "A frequency line starts with no sweep keyword.",
      "Use LIn, LOg or Single."},
     {"Illegal Termination(s)",
