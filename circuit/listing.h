@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/output.h"
 
+// ORDER LIST_KINDS: the lists as positions in KW_LIST_KINDS.
 constexpr int LIST_ELEMENTS = 1;  ///< the element list, as selected by Elem
 constexpr int LIST_SWEEPS = 2;    ///< the frequency list, as selected by Freq
 

@@ -13,13 +13,15 @@
 #include "console/terminal.h"
 #include "results/graphics/page_image.h"
 
-// ORDER INPUT_RESPONSES / GAIN_RESPONSES / PLOT_PARTS: indexed by the codes.
-static const char* const INPUT_NAMES[] = {"Impedance", "Return Loss", "Reflection Coefficent",
-                                          "VSWR", "Mis-Match Loss"};
-static const char* const GAIN_NAMES[] = {"Transducer Gain", "Voltage Gain", "Trans-Impedance",
-                                         "Current Gain", "Trans-Conductance"};
-static const char* const PART_NAMES[] = {" Magnitude", " Angle", " Real Part", " Imaginary Part",
-                                         " Delay"};
+// ORDER INPUT_RESPONSES
+static const char* const INPUT_NAMES[INPUT_RESPONSE_COUNT] = {
+    "Impedance", "Return Loss", "Reflection Coefficent", "VSWR", "Mis-Match Loss"};
+// ORDER GAIN_RESPONSES
+static const char* const GAIN_NAMES[GAIN_RESPONSE_COUNT] = {
+    "Transducer Gain", "Voltage Gain", "Trans-Impedance", "Current Gain", "Trans-Conductance"};
+// ORDER PLOT_PARTS
+static const char* const PART_NAMES[PART_DELAY] = {" Magnitude", " Angle", " Real Part",
+                                                   " Imaginary Part", " Delay"};
 
 double plot_nice_step(double low, double high, int n) {
   if (n < 1) n = 1;
@@ -74,17 +76,17 @@ static void plot_titles(Plot& p, Console& c, const Circuit& circuit) {
   const PlotSettings& s = p.settings;
   if (s.response == PLOT_GAIN) {
     int g = circuit.gainResponse;
-    pg.text = g >= 1 && g <= 5 ? GAIN_NAMES[g - 1] : "";
+    pg.text = g >= GAIN_GP && g <= GAIN_RESPONSE_COUNT ? GAIN_NAMES[g - 1] : "";
   } else {
     int i = circuit.inputResponse;
     pg.text = s.response == PLOT_INPUT ? "Input " : "Output ";
-    pg.text += i >= 1 && i <= 5 ? INPUT_NAMES[i - 1] : "";
+    pg.text += i >= INPUT_Z && i <= INPUT_RESPONSE_COUNT ? INPUT_NAMES[i - 1] : "";
   }
   int part = s.part;
   if (c.edition->has_delay) {
-    if (part < 1 || part > 5) part = 5;
-  } else if (part < 1 || part > 4) {
-    part = 4;
+    if (part < PART_MAGNITUDE || part > PART_DELAY) part = PART_DELAY;
+  } else if (part < PART_MAGNITUDE || part > PART_IMAGINARY) {
+    part = PART_IMAGINARY;
   }
   pg.text += PART_NAMES[part - 1];
   fit(&pg.text);
