@@ -82,9 +82,9 @@ constexpr uint64_t STOPPED = UINT64_MAX;
 // The number of worker threads for sweeps: FERROLAN_THREADS when it is a whole number from 1 to
 // MAX_WORKERS (1: the calling thread alone), else the cores of the machine up to
 // DEFAULT_MAX_WORKERS.
-static int worker_count(const Console& c) {
-  const char* setting = c.host.getenv ? c.host.getenv("FERROLAN_THREADS") : nullptr;
-  if (setting != nullptr && *setting != '\0') {
+static int worker_count(Console& c) {
+  const char* setting = run_settings(c).threads.c_str();
+  if (*setting != '\0') {
     char* end = nullptr;
     const long n = std::strtol(setting, &end, 10);
     if (*end == '\0' && n >= 1 && n <= MAX_WORKERS) return static_cast<int>(n);
