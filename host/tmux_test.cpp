@@ -439,3 +439,146 @@ TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   EXPECT_EQ(t.exit_status(), "0");
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
 }
+
+// A live page of TUne: the rows above the last three are a picture in braille symbols, the
+// last three the element's line, its field and value, and the key help.
+static bool live_page(const std::vector<std::string>& rows, int lines) {
+  if (static_cast<int>(rows.size()) != lines) return false;
+  std::vector<std::string> above(rows.begin(), rows.end() - 3);
+  return picture_in_symbols(above, lines - 3) &&
+         rows[static_cast<size_t>(lines - 1)].find("Up/Down step") != std::string::npos;
+}
+
+static std::string joined(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& r : rows) all += r;
+  return all;
+}
+
+TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  write_mode_script(t.dir());
+  t.start(80, 25, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot g m -20 0");  // the limits, and a first page that Ctrl-C ends
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  std::vector<std::string> text_screen = t.rows();
+  ASSERT_EQ(text_screen[1], "  2   CAP         c1  2  0         1.0000n");
+
+  t.type("tune 2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  EXPECT_EQ(t.row(22), "  2   CAP         c1  2  0         1.0000n");
+  EXPECT_EQ(t.row(23), " C = 1.0000n  E24");
+  EXPECT_NE(t.row(22, true).find("\x1b[7m1.0000n"), std::string::npos) << t.row(22, true);
+  // The first page has the curve (red) and no ghost (white) yet.
+  std::string first = joined(t.rows(true));
+  EXPECT_NE(first.find("38;5;196m"), std::string::npos);
+  EXPECT_EQ(first.find("38;5;231m"), std::string::npos);
+
+  // Two steps up the series: the page follows, the curve as it was stays on it dotted.
+  t.keys("Up");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.2000n")) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); }));
+  std::string tuned = joined(t.rows(true));
+  EXPECT_NE(tuned.find("38;5;196m"), std::string::npos);
+  EXPECT_NE(tuned.find("38;5;231m"), std::string::npos);
+  EXPECT_EQ(t.file("pages/plot002.png"), "");  // only the page kept is saved
+
+  // A typed value, refused with entry's message, then one accepted; Return keeps the values.
+  t.type("2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Illegal Capacitor Value") != std::string::npos; }));
+  t.type("1.5n");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Value: 1.5n") != std::string::npos; }));
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.5000n"));
+  t.keys("Enter");
+
+  // The text screen is back as it was before TUne; the list shows the kept value.
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  std::vector<std::string> back = t.rows();
+  for (int r = 0; r < 24; ++r) EXPECT_EQ(back[static_cast<size_t>(r)], text_screen[static_cast<size_t>(r)]) << r;
+  ASSERT_TRUE(t.wait_for([&] { return !t.file("pages/plot002.png").empty(); }));
+  EXPECT_EQ(t.file("pages/plot003.png"), "");
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(1, "  2   CAP         c1  2  0         1.5000n"));
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
+
+TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("tune 2 e6");
+  t.keys("Enter");
+  // No limits yet: the dialog first, as Plot asks.
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Limits:") != std::string::npos; }));
+  t.type(" -20 0");  // a blank first: tmux would take a leading '-' for an option
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.5000n"));
+
+  // A new size while tuning: the page and its rows are drawn again for it.
+  t.tmux("resize-window -t t -x 100 -y 30");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); })) << t.tmux("capture-pane -p -t t");
+  EXPECT_EQ(t.row(27), "  2   CAP         c1  2  0         1.5000n");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(27, "  2   CAP         c1  2  0         2.2000n"));
+
+  // Escape alone restores every value and leaves.
+  t.keys("Escape");
+  ASSERT_TRUE(t.row_is(29, " Command?")) << t.tmux("capture-pane -p -t t");
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+
+  // So does Ctrl-C.
+  t.type("tu 2 fine");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); }));
+  t.keys("PageUp");
+  ASSERT_TRUE(t.row_is(27, "  2   CAP         c1  2  0        10.0000n"));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(29, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+}
+
+// Without a terminal that shows pictures there is no live page: the plain transcript and the
+// console stream of TERM=h19 refuse TUne with a message and go on.
+TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
+  const std::string script =
+      "rs 50 1\nrl 50 2\nnew elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\nlin 1M 10M 1M\n\n"
+      "plot g m -20 0\n\ntune 2\nlist elem\nquit\n";
+  for (const char* term : {"dumb", "h19"}) {
+    SCOPED_TRACE(term);
+    std::string out = shell_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
+                                   " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
+    std::string message = std::string(term) == "h19" ? "\x1bpGraph Terminal Required\x1bq"
+                                                     : "? Graph Terminal Required";
+    EXPECT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_NE(out.find("  2   CAP         c1  2  0         1.0000n"), std::string::npos);
+  }
+}
