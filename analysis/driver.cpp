@@ -351,28 +351,44 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
   }
 }
 
-void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer) {
+bool analysis_checks(Console& c, const Circuit& circuit, Analysis& a) {
   if (circuit.elements.empty()) {
     show_error(c, "Element List Empty");
-    return;
+    return false;
   }
   if (circuit.sweeps.empty()) {
     show_error(c, "Frequency List Empty");
-    return;
+    return false;
   }
   if (circuit.source.node == 0 || circuit.load.node == 0 ||
       circuit.source.node == circuit.load.node) {
     console_write(c, "Illegal Termination(s)");
-    return;
+    return false;
   }
-  Analysis a;
   if (!map_nodes(a, circuit)) {
     show_error(c, "Too many nodes");
-    return;
+    return false;
   }
+  return true;
+}
+
+void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer) {
+  Analysis a;
+  if (!analysis_checks(c, circuit, a)) return;
   clear_screen(c);
   if (!allocate_matrix(a)) return;
   run_sweeps(c, a, circuit, plot_mode, consumer);
   free_matrix(a);
   console_line_end(c);
+}
+
+void analyze_entry(Analysis& a, const Circuit& circuit, const FreqSweep& e,
+                   const std::function<void(const PointResult&, int kind)>& row) {
+  SweepWalk w;
+  if (!start_walk(e, 1, &w) || !(w.frequency <= w.limit)) return;
+  do {
+    set_frequency(a, w.frequency);
+    build_matrix(a);
+    row(compute_responses(a.port, circuit, w.frequency), e.kind);
+  } while (advance_walk(&w));
 }

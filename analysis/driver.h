@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "analysis/complex.h"
+#include "analysis/matrix.h"
 #include "analysis/responses.h"  // PointResult
 #include "circuit/circuit.h"
 #include "console/console.h"
@@ -19,3 +20,12 @@ struct SweepConsumer {
 
 // ANal (plot_mode 0) and Plot (plot_mode 1): the whole analysis, messages included.
 void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer);
+// The checks analyze makes before it runs, with its messages ("Element List Empty", "Frequency
+// List Empty", "Illegal Termination(s)", "Too many nodes"); true with the nodes of the circuit
+// mapped in a.
+bool analysis_checks(Console& c, const Circuit& circuit, Analysis& a);
+// The points of one LIn or LOg entry on this thread, each handed to row: no console, no
+// Ctrl-Break. The matrix of a, mapped for this circuit and allocated, is reused; a Single entry
+// gives no point.
+void analyze_entry(Analysis& a, const Circuit& circuit, const FreqSweep& e,
+                   const std::function<void(const PointResult&, int kind)>& row);

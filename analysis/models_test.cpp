@@ -310,7 +310,7 @@ TEST(TransModel, EmitterTerminalCompletesTheIndefiniteMatrix) {
 
 TEST(StampElement, UnknownTypeAddsNothing) {
   Element e = res(1, 2, 50);
-  e.type = 12;
+  e.type = static_cast<ElementType>(12);
   const TwoPort t = two_port_of(e, 1e6);
   EXPECT_EQ(t.y11.re, 0.0);
   EXPECT_EQ(t.y11.im, 0.0);

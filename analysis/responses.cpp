@@ -14,42 +14,41 @@ Polar reflection(Complex z, Termination t) {
   return to_polar(c_div({z.re - r, z.im}, {z.re + r, z.im}));
 }
 
-// The input-response quantity of a port impedance against the port's termination.
-static Polar port_response(int inputResponse, Complex z, Termination t) {
-  if (inputResponse == 1) return defined(to_polar(z));
+Polar port_response(int inputResponse, Complex z, Termination t) {
+  if (inputResponse == INPUT_Z) return defined(to_polar(z));
   Polar p = defined(reflection(z, t));
   if (polar_undefined(p)) return p;
   const double rho = p.value;
-  if (inputResponse == 4) {
+  if (inputResponse == INPUT_VSWR) {
     p.value = rho > VSWR_REFLECTION_LIMIT ? NOT_GIVEN : (1 + rho) / (1 - rho);
-  } else if (inputResponse == 5) {
+  } else if (inputResponse == INPUT_MMLOSS) {
     p.value = rho > 1.0 ? NOT_GIVEN : std::sqrt(1 - rho * rho);
   }
   return p;
 }
 
-static Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
+Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
   switch (gainResponse) {
-    case 1: {
+    case GAIN_GP: {
       const Complex d = c_sub(t.p, c_mul(t.y11s, t.y22l));
       Polar g = defined(to_polar(c_div(t.y21, d)));
       if (polar_undefined(g)) return g;
       g.value = std::sqrt(gs * gl) * 2.0 * g.value;
       return defined(g);
     }
-    case 2:
+    case GAIN_V:
       return defined(to_polar(c_neg(c_div(t.y21, t.y22l))));
-    case 3: {
+    case GAIN_Z: {
       const Complex det = c_sub(c_mul(t.y11, t.y22), t.p);
       const Complex loaded = c_add(det, {t.y11.re * gl, t.y11.im * gl});
       return defined(to_polar(c_neg(c_div(t.y21, loaded))));
     }
-    case 4: {
+    case GAIN_I: {
       const Complex det = c_sub(c_mul(t.y11, t.y22), t.p);
       const Complex scaled = c_add({det.re / gl, det.im / gl}, t.y11);
       return defined(to_polar(c_neg(c_div(t.y21, scaled))));
     }
-    case 5:
+    case GAIN_Y:
       return defined(to_polar(c_neg(c_div({t.y21.re * gl, t.y21.im * gl}, t.y22l))));
     default:
       return {NOT_GIVEN, NOT_GIVEN};

@@ -25,6 +25,12 @@ constexpr double VSWR_REFLECTION_LIMIT = 0.98;
 Polar reflection(Complex z, Termination t);
 // Whether a polar quantity is the undefined {NOT_GIVEN, NOT_GIVEN}.
 inline bool polar_undefined(Polar p) { return p.angle == NOT_GIVEN; }
+// Input-response quantity `inputResponse` (1 Z .. 5 Mmloss) of a port impedance against the
+// port's termination; undefined when it has no finite value.
+Polar port_response(int inputResponse, Complex z, Termination t);
+// Gain response `gainResponse` (1 Gp .. 5 Y) of the two-port between source conductance gs and
+// load conductance gl; undefined when it has no finite value (and for a selection outside 1..5).
+Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl);
 // The three responses selected in the circuit, from the two-port at this frequency. Every
 // quantity that comes out infinite or not a number is returned undefined.
 PointResult compute_responses(const TwoPort& port, const Circuit& circuit, double frequency);

@@ -18,8 +18,15 @@ enum ElementType : int {
   EL_RES = 1, EL_CAP, EL_IND, EL_GM, EL_LINE, EL_OSTUB, EL_SSTUB, EL_XFRMR, EL_XTAL, EL_MXTAL,
   EL_TRANS
 };
-// The codes are the positions in KW_SWEEP_TYPES.
+// ORDER SWEEP_TYPES: the codes are the positions in KW_SWEEP_TYPES.
 enum SweepKind : int { SWEEP_LIN = 1, SWEEP_LOG = 2, SWEEP_SINGLE = 3 };
+
+// ORDER INPUT_RESPONSES: the input-response selections, the positions in KW_INPUT_RESPONSES.
+enum InputResponse : int { INPUT_Z = 1, INPUT_RETURN, INPUT_RHO, INPUT_VSWR, INPUT_MMLOSS };
+constexpr int INPUT_RESPONSE_COUNT = INPUT_MMLOSS;
+// ORDER GAIN_RESPONSES: the gain-response selections, the positions in KW_GAIN_RESPONSES.
+enum GainResponse : int { GAIN_GP = 1, GAIN_V, GAIN_Z, GAIN_I, GAIN_Y };
+constexpr int GAIN_RESPONSE_COUNT = GAIN_Y;
 
 struct Termination {
   double conductance = 0.0;  ///< 1 / resistance in siemens; 0 for an infinite resistance
@@ -28,13 +35,13 @@ struct Termination {
 
 struct Element {
   std::string name;                  ///< at most 10 characters; the analysis never reads it
-  int type = 0;                      ///< ElementType 1..11
+  ElementType type{};                ///< 1..11; 0 in a record not yet filled
   int nodes[4] = {0, 0, 0, 0};       ///< 0 is ground; unused fields hold 0
   double values[5] = {0, 0, 0, 0, 0};///< the parameters, meaning by type
 };
 
 struct FreqSweep {
-  int kind = 0;                  ///< SweepKind 1..3
+  SweepKind kind{};              ///< 1..3; 0 in a record not yet filled
   double start = 0.0;            ///< hertz; for Single the only frequency
   double stop = 0.0;             ///< hertz (LIn, LOg)
   double step = 0.0;             ///< LIn: the increment in hertz
@@ -46,8 +53,8 @@ struct FreqSweep {
 struct Circuit {
   Termination source;            ///< the source port (RS, SOurce)
   Termination load;              ///< the load port (RL, LOad)
-  int inputResponse = 1;         ///< 1 Z, 2 REturn, 3 RHo, 4 Vswr, 5 Mmloss
-  int gainResponse = 1;          ///< 1 Gp, 2 V, 3 Z, 4 I, 5 Y
+  int inputResponse = INPUT_Z;   ///< an InputResponse: 1 Z, 2 REturn, 3 RHo, 4 Vswr, 5 Mmloss
+  int gainResponse = GAIN_GP;    ///< a GainResponse: 1 Gp, 2 V, 3 Z, 4 I, 5 Y
   std::vector<Element> elements; ///< line n is elements[n - 1]; the count is its size
   std::vector<FreqSweep> sweeps; ///< line n is sweeps[n - 1]
   std::string title;             ///< at most 40 characters

@@ -262,8 +262,9 @@ static bool element_values_usable(Element& e) {
 static bool read_element(FileReader& r, Element* out) {
   Element e;
   for (double& slot : e.values) slot = NOT_GIVEN;
-  e.type = file_keyword(r, KW_ELEMENT_TYPES, 5);
-  if (e.type < EL_RES || e.type > EL_TRANS) return false;
+  const int type = file_keyword(r, KW_ELEMENT_TYPES, 5);
+  if (type < EL_RES || type > EL_TRANS) return false;
+  e.type = static_cast<ElementType>(type);
   e.name = screen_safe(file_text_field(r, 11, 11));
   e.nodes[0] = file_integer(r, 22);
   e.nodes[1] = file_integer(r, 0);
@@ -290,8 +291,9 @@ static bool read_element(FileReader& r, Element* out) {
 // The frequency line in the buffer; false when it is left out.
 static bool read_sweep(FileReader& r, FreqSweep* out) {
   FreqSweep f;
-  f.kind = file_keyword(r, KW_SWEEP_TYPES, 5);
-  if (f.kind < SWEEP_LIN || f.kind > SWEEP_SINGLE) return false;
+  const int kind = file_keyword(r, KW_SWEEP_TYPES, 5);
+  if (kind < SWEEP_LIN || kind > SWEEP_SINGLE) return false;
+  f.kind = static_cast<SweepKind>(kind);
   f.start = file_number(r, 0);
   if (!positive(f.start)) return false;
   if (f.kind == SWEEP_LIN || f.kind == SWEEP_LOG) {

@@ -179,7 +179,7 @@ static Attempt read_element_fields(Console& c, Element& e) {
   c.last_status = next_token(c, KW_ELEMENT_TYPES);
   if (c.last_status == TOK_EOL) return Attempt::EMPTY;
   if (c.last_status < EL_RES || c.last_status > EL_TRANS) return refuse(c, "Illegal Element");
-  e.type = c.last_status;
+  e.type = static_cast<ElementType>(c.last_status);
 
   c.last_status = read_word(c, &e.name, 11);
   if (c.last_status != TOK_WORD && c.last_status != TOK_EMPTY) return refuse(c, "Illegal Name");
@@ -205,7 +205,7 @@ static Attempt read_sweep_fields(Console& c, FreqSweep& f) {
   if (c.last_status < SWEEP_LIN || c.last_status > SWEEP_SINGLE) {
     return refuse(c, "Illegal Sweep");
   }
-  f.kind = c.last_status;
+  f.kind = static_cast<SweepKind>(c.last_status);
   if (!take_real(c, &f.start, 1, 1e10)) return refuse(c, "Illegal Start Frequency");
   if (f.kind == SWEEP_SINGLE) return line_must_end(c);
   if (!take_real(c, &f.stop, f.start, 2e10)) return refuse(c, "Illegal Stop Frequency");

@@ -5,7 +5,16 @@
 #include "console/services.h"
 #include "console/terminal.h"
 
-void put_element_line(Console& c, int n, const Element& e) {
+// One value of the line, its place in out_line noted in spans[slot] when spans are asked for.
+template <typename Put>
+static void put_value(Console& c, ValueSpan* spans, int slot, Put put) {
+  int from = static_cast<int>(c.out_line.size());
+  put();
+  if (spans != nullptr) spans[slot] = {from, static_cast<int>(c.out_line.size()) - from};
+}
+
+// The element line; with spans, where each value shown stands in out_line.
+static void put_element_fields(Console& c, int n, const Element& e, ValueSpan* spans) {
   const double* v = e.values;
   put_int(c, 3, n);
   put_keyword(c, 6, KW_ELEMENT_TYPES, e.type);
@@ -24,40 +33,49 @@ void put_element_line(Console& c, int n, const Element& e) {
   switch (e.type) {
     case EL_RES:
     case EL_GM:
-      put_si(c, 10, 4, v[0]);
+      put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
       break;
     case EL_CAP:
     case EL_IND:
-      put_si(c, 10, 4, v[0]);
+      put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
       if (v[1] != NOT_GIVEN) {
-        put_fixed(c, 10, 1, v[1]);
-        if (v[2] != NOT_GIVEN) put_si(c, 10, 4, v[2]);
+        put_value(c, spans, 1, [&] { put_fixed(c, 10, 1, v[1]); });
+        if (v[2] != NOT_GIVEN) put_value(c, spans, 2, [&] { put_si(c, 10, 4, v[2]); });
       }
       break;
     case EL_LINE:
     case EL_OSTUB:
     case EL_SSTUB:
-      put_si(c, 10, 4, v[0]);
-      put_fixed(c, 10, 4, v[1]);
-      put_si(c, 10, 4, v[2]);
+      put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
+      put_value(c, spans, 1, [&] { put_fixed(c, 10, 4, v[1]); });
+      put_value(c, spans, 2, [&] { put_si(c, 10, 4, v[2]); });
       break;
     case EL_XFRMR:
-      put_si(c, 10, 4, v[0]);
-      put_si(c, 10, 4, v[1]);
-      put_fixed(c, 9, 4, v[2]);
+      put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
+      put_value(c, spans, 1, [&] { put_si(c, 10, 4, v[1]); });
+      put_value(c, spans, 2, [&] { put_fixed(c, 9, 4, v[2]); });
       break;
     case EL_XTAL:
-      for (int slot = 0; slot < 3; ++slot) put_si(c, 10, 4, v[slot]);
-      put_fixed(c, 7, 1, v[3]);
+      for (int slot = 0; slot < 3; ++slot)
+        put_value(c, spans, slot, [&] { put_si(c, 10, 4, v[slot]); });
+      put_value(c, spans, 3, [&] { put_fixed(c, 7, 1, v[3]); });
       break;
     case EL_MXTAL:
     case EL_TRANS:
-      for (int slot = 0; slot < 4; ++slot) put_si(c, 10, 4, v[slot]);
-      put_fixed(c, 7, 1, v[4]);
+      for (int slot = 0; slot < 4; ++slot)
+        put_value(c, spans, slot, [&] { put_si(c, 10, 4, v[slot]); });
+      put_value(c, spans, 4, [&] { put_fixed(c, 7, 1, v[4]); });
       break;
     default:
       break;
   }
+}
+
+void put_element_line(Console& c, int n, const Element& e) { put_element_fields(c, n, e, nullptr); }
+
+void put_element_line_spans(Console& c, int n, const Element& e, ValueSpan spans[5]) {
+  for (int slot = 0; slot < 5; ++slot) spans[slot] = {};
+  put_element_fields(c, n, e, spans);
 }
 
 void put_sweep_line(Console& c, int n, const FreqSweep& f) {

@@ -6,12 +6,20 @@
 #include "console/console.h"
 #include "console/output.h"
 
+// ORDER LIST_KINDS: the lists as positions in KW_LIST_KINDS.
 constexpr int LIST_ELEMENTS = 1;  ///< the element list, as selected by Elem
 constexpr int LIST_SWEEPS = 2;    ///< the frequency list, as selected by Freq
 
 // Appends element line n to out_line: number, type in capitals, name, nodes, the type's values.
 // A type outside 1..11 (a hand-edited file) gets its number, name and nodes only.
 void put_element_line(Console& c, int n, const Element& e);
+// Where one value stands in an element line: from the column (0-based) for length characters.
+struct ValueSpan {
+  int from = 0;
+  int length = 0;  ///< 0: the value is not shown (a Q or its frequency not given)
+};
+// put_element_line, noting in spans[slot] where each value slot stands in out_line.
+void put_element_line_spans(Console& c, int n, const Element& e, ValueSpan spans[5]);
 // Appends frequency line n to out_line: number, kind in capitals, start, stop, step or steps.
 void put_sweep_line(Console& c, int n, const FreqSweep& f);
 

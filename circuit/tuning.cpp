@@ -136,7 +136,8 @@ double series_decade(int series, double v, bool up) {
   int e = 0;
   double m = mantissa_of(v, &e);
   for (int i = 0; i < count; ++i)
-    if (std::fabs(members[i] - m) <= m * SAME_MEMBER) return series_value(members[i], up ? e + 1 : e - 1);
+    if (std::fabs(members[i] - m) <= m * SAME_MEMBER)
+      return series_value(members[i], up ? e + 1 : e - 1);
   return up ? v * 10 : v / 10;
 }
 
@@ -170,13 +171,15 @@ bool tune_field_offered(const Element& e, const TuneField& f) {
   return true;
 }
 
-bool tune_steppable(double value) { return value != NOT_GIVEN && value > 0 && std::isfinite(value); }
+bool tune_steppable(double value) {
+  return value != NOT_GIVEN && value > 0 && std::isfinite(value);
+}
 
 bool tune_move(const TuneField& f, int series, TuneMove move, double value, double* out) {
   if (!tune_steppable(value)) return false;
   bool up = move == TuneMove::UP || move == TuneMove::DECADE_UP;
   double next = move == TuneMove::UP || move == TuneMove::DOWN ? series_step(series, value, up)
-                                                                : series_decade(series, value, up);
+                                                               : series_decade(series, value, up);
   if (up) {
     if (next > f.high) next = f.high;
     if (!(next > value)) return false;

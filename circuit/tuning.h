@@ -8,7 +8,13 @@
 
 // ORDER TUNE_SERIES: the codes are the positions in KW_TUNE_SERIES.
 enum TuneSeries : int {
-  SERIES_E6 = 1, SERIES_E12, SERIES_E24, SERIES_E48, SERIES_E96, SERIES_E192, SERIES_FINE
+  SERIES_E6 = 1,
+  SERIES_E12,
+  SERIES_E24,
+  SERIES_E48,
+  SERIES_E96,
+  SERIES_E192,
+  SERIES_FINE
 };
 constexpr int SERIES_DEFAULT = SERIES_E24;
 constexpr double TUNE_FINE_FACTOR = 1.01;  // one Fine step: times or divided by 1.01

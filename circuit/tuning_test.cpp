@@ -23,8 +23,9 @@ std::vector<int> geometric(int n, int digits) {
   std::vector<int> out;
   for (int i = 0; i < n; ++i) {
     double scale = digits == 2 ? 10 : 100;
-    out.push_back(static_cast<int>(std::floor(scale * std::pow(10.0, i / static_cast<double>(n)) + 0.5)) *
-                  (digits == 2 ? 10 : 1));
+    out.push_back(
+        static_cast<int>(std::floor(scale * std::pow(10.0, i / static_cast<double>(n)) + 0.5)) *
+        (digits == 2 ? 10 : 1));
   }
   return out;
 }
@@ -93,10 +94,9 @@ TEST(TuneSeries, AValueIsTheDoubleOfItsTypedForm) {
     int member, exponent;
     const char* text;
   };
-  const Case cases[] = {{470, -12, "4.7p"}, {470, -11, "47p"}, {470, -10, "470p"},
-                        {100, -6, "1u"},   {220, -6, "2.2u"},  {975, 0, "9.75"},
-                        {100, 7, "10M"},   {330, 2, "330"},    {100, -18, "1a"},
-                        {510, 13, "51T"},  {120, -19, "0.12a"}};
+  const Case cases[] = {{470, -12, "4.7p"}, {470, -11, "47p"}, {470, -10, "470p"}, {100, -6, "1u"},
+                        {220, -6, "2.2u"},  {975, 0, "9.75"},  {100, 7, "10M"},    {330, 2, "330"},
+                        {100, -18, "1a"},   {510, 13, "51T"},  {120, -19, "0.12a"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     EXPECT_EQ(series_value(k.member, k.exponent), typed(k.text));

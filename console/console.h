@@ -22,6 +22,7 @@ constexpr int TOK_WORD = -6;   // read_word read a word
 // What Host::read_char returns besides a byte 0..255.
 constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
+constexpr int HOST_NO_KEY = -3; // no key came within a wait for one (PlotDisplay::readKey)
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
 // Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.

@@ -352,7 +352,8 @@ TEST(ReadRestOfLine, TextUpToTheLineEnd) {
 TEST(ReadRestOfLine, StartsAfterTheWordAndWaitsForANewLineOnceItEnded) {
   ScriptConsole s("t ,  My Amp \nnext\n" + std::string(90, 'z') + "\nafter\n");
   std::string out;
-  ASSERT_EQ(next_token(s.c, KW_COMMANDS), 13);  // Title; the blanks and one comma are skipped
+  const char* const words[] = {"Title", ""};
+  ASSERT_EQ(next_token(s.c, words), 1);  // Title; the blanks and one comma are skipped
   EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);
   EXPECT_EQ(out, "  My Amp ");  // blanks after the comma belong to the text
   EXPECT_EQ(read_rest_of_line(s.c, &out, 41), TOK_EOL);

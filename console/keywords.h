@@ -5,13 +5,12 @@
 // A table is an array of keywords ended by an empty string; a keyword's value is its position.
 using KeywordTable = const char* const*;
 
-extern const char* const KW_COMMANDS[];          // ORDER COMMANDS: NEW CLear ... Plot (21)
 extern const char* const KW_LIST_KINDS[];        // Elem Freq
 extern const char* const KW_ELEMENT_TYPES[];     // ORDER ELEMENT_TYPES: Res ... Trans (11)
 extern const char* const KW_SWEEP_TYPES[];       // LIn LOg Single
 extern const char* const KW_INPUT_RESPONSES[];   // Z REturn RHo Vswr Mmloss
 extern const char* const KW_GAIN_RESPONSES[];    // Gp V Z I Y
-extern const char* const KW_OUTPUT_OPTIONS[];    // Ckt Resp Elem Freq Off
+extern const char* const KW_OUTPUT_OPTIONS[];    // Ckt Resp Elem Freq Off Touchstone CSv
 extern const char* const KW_INFINITY[];          // Inf
 extern const char* const KW_PLOT_RESPONSES[];    // Input Gain Output
 extern const char* const KW_PLOT_PARTS[];        // Magnitude Angle Real Imaginary Delay

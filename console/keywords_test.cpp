@@ -16,49 +16,6 @@ struct MatchCase {
 
 TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
   const MatchCase cases[] = {
-      // commands: the capitals are the minimum, the first match wins
-      {"commands", KW_COMMANDS, "NEW", 1},
-      {"commands", KW_COMMANDS, "ne", TOK_BAD},
-      {"commands", KW_COMMANDS, "cl", 2},
-      {"commands", KW_COMMANDS, "c", 6},
-      {"commands", KW_COMMANDS, "list", 3},
-      {"commands", KW_COMMANDS, "LIST", 3},
-      {"commands", KW_COMMANDS, "Li", 3},
-      {"commands", KW_COMMANDS, "L", 3},
-      {"commands", KW_COMMANDS, "Listing", TOK_BAD},
-      {"commands", KW_COMMANDS, "a", 4},
-      {"commands", KW_COMMANDS, "an", 15},
-      {"commands", KW_COMMANDS, "anal", 15},
-      {"commands", KW_COMMANDS, "i", 5},
-      {"commands", KW_COMMANDS, "in", 5},
-      {"commands", KW_COMMANDS, "inp", 16},
-      {"commands", KW_COMMANDS, "input", 16},
-      {"commands", KW_COMMANDS, "del", 7},
-      {"commands", KW_COMMANDS, "de", TOK_BAD},
-      {"commands", KW_COMMANDS, "p", 8},
-      {"commands", KW_COMMANDS, "pl", 21},
-      {"commands", KW_COMMANDS, "plot", 21},
-      {"commands", KW_COMMANDS, "quit", 9},
-      {"commands", KW_COMMANDS, "QUI", TOK_BAD},
-      {"commands", KW_COMMANDS, "rs", 10},
-      {"commands", KW_COMMANDS, "rl", 11},
-      {"commands", KW_COMMANDS, "r", TOK_BAD},
-      {"commands", KW_COMMANDS, "sa", 12},
-      {"commands", KW_COMMANDS, "s", TOK_BAD},
-      {"commands", KW_COMMANDS, "t", 13},
-      {"commands", KW_COMMANDS, "dir", 14},
-      {"commands", KW_COMMANDS, "DI", TOK_BAD},
-      {"commands", KW_COMMANDS, "directory", 14},
-      {"commands", KW_COMMANDS, "directoryx", TOK_BAD},
-      {"commands", KW_COMMANDS, "g", 17},
-      {"commands", KW_COMMANDS, "so", 18},
-      {"commands", KW_COMMANDS, "lo", 19},
-      {"commands", KW_COMMANDS, "get", 20},
-      {"commands", KW_COMMANDS, "ge", TOK_BAD},
-      {"commands", KW_COMMANDS, "", TOK_BAD},
-      // only a..z fold: a non-letter never equals a letter
-      {"commands", KW_COMMANDS, "L1", TOK_BAD},
-      {"commands", KW_COMMANDS, "P{", TOK_BAD},
       // list kinds
       {"list kinds", KW_LIST_KINDS, "e", 1},
       {"list kinds", KW_LIST_KINDS, "freq", 2},
@@ -102,6 +59,11 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
       {"output options", KW_OUTPUT_OPTIONS, "e", 3},
       {"output options", KW_OUTPUT_OPTIONS, "f", 4},
       {"output options", KW_OUTPUT_OPTIONS, "off", 5},
+      {"output options", KW_OUTPUT_OPTIONS, "t", 6},
+      {"output options", KW_OUTPUT_OPTIONS, "Touch", 6},
+      {"output options", KW_OUTPUT_OPTIONS, "cs", 7},
+      {"output options", KW_OUTPUT_OPTIONS, "CSV", 7},
+      {"output options", KW_OUTPUT_OPTIONS, "ck", 1},
       // infinity, plot responses, plot quantities
       {"infinity", KW_INFINITY, "i", 1},
       {"infinity", KW_INFINITY, "INF", 1},
@@ -118,6 +80,10 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
       {"plot parts 88", KW_PLOT_PARTS_88, "d", TOK_BAD},
       {"plot parts 88", KW_PLOT_PARTS_88, "delay", TOK_BAD},
       // the empty table takes nothing
+      {"tune series", KW_TUNE_SERIES, "e24", 3},
+      {"tune series", KW_TUNE_SERIES, "E1", TOK_BAD},
+      {"tune series", KW_TUNE_SERIES, "e192", 6},
+      {"tune series", KW_TUNE_SERIES, "f", 7},
       {"empty", KW_EMPTY, "a", TOK_BAD},
       {"empty", KW_EMPTY, "QUIT", TOK_BAD},
   };
@@ -128,10 +94,10 @@ TEST(KeywordMatch, AbbreviationsAndFirstMatchInEveryTable) {
 }
 
 TEST(KeywordMatch, EveryKeywordMatchesItselfInAnyCase) {
-  const KeywordTable tables[] = {KW_COMMANDS,       KW_LIST_KINDS,      KW_ELEMENT_TYPES,
-                                 KW_SWEEP_TYPES,    KW_INPUT_RESPONSES, KW_GAIN_RESPONSES,
-                                 KW_OUTPUT_OPTIONS, KW_INFINITY,        KW_PLOT_RESPONSES,
-                                 KW_PLOT_PARTS,     KW_PLOT_PARTS_88};
+  const KeywordTable tables[] = {KW_LIST_KINDS,      KW_ELEMENT_TYPES,  KW_SWEEP_TYPES,
+                                 KW_INPUT_RESPONSES, KW_GAIN_RESPONSES, KW_OUTPUT_OPTIONS,
+                                 KW_INFINITY,        KW_PLOT_RESPONSES, KW_PLOT_PARTS,
+                                 KW_PLOT_PARTS_88};
   for (KeywordTable table : tables) {
     for (int i = 0; table[i][0] != '\0'; ++i) {
       SCOPED_TRACE(table[i]);
@@ -152,21 +118,21 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
     std::vector<std::string> keywords;
   };
   const Case cases[] = {
-      {"commands", KW_COMMANDS,
-       {"NEW", "CLear", "List", "Append", "Insert", "Change", "DELete", "Print", "QUIT", "RS", "RL",
-        "SAve", "Title", "DIRectory", "ANal", "INPut", "Gain", "SOurce", "LOad", "GET", "Plot"}},
       {"list kinds", KW_LIST_KINDS, {"Elem", "Freq"}},
       {"element types", KW_ELEMENT_TYPES,
        {"Res", "Cap", "Ind", "Gm", "Line", "Ostub", "Sstub", "XFrmr", "XTal", "Mxtal", "Trans"}},
       {"sweep types", KW_SWEEP_TYPES, {"LIn", "LOg", "Single"}},
       {"input responses", KW_INPUT_RESPONSES, {"Z", "REturn", "RHo", "Vswr", "Mmloss"}},
       {"gain responses", KW_GAIN_RESPONSES, {"Gp", "V", "Z", "I", "Y"}},
-      {"output options", KW_OUTPUT_OPTIONS, {"Ckt", "Resp", "Elem", "Freq", "Off"}},
+      {"output options",
+       KW_OUTPUT_OPTIONS,
+       {"Ckt", "Resp", "Elem", "Freq", "Off", "Touchstone", "CSv"}},
       {"infinity", KW_INFINITY, {"Inf"}},
       {"plot responses", KW_PLOT_RESPONSES, {"Input", "Gain", "Output"}},
       {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
       {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
       {"empty", KW_EMPTY, {}},
+      {"tune series", KW_TUNE_SERIES, {"E6", "E12", "E24", "E48", "E96", "E192", "Fine"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,15 @@ static void put_picture_up(StdioHost& h) {
   h.screen.at_row = h.screen.at_column = -1;
   if (h.image.rgb.empty()) h.image = page_image(*h.page);
   h.drawn = picture_setup(h);
-  h.out_buffer += term_picture_render(h.image, h.drawn);
+  if (h.rows.empty()) {
+    h.out_buffer += term_picture_render(h.image, h.drawn);
+    return;
+  }
+  // A live page: the picture above its text rows.
+  TermPictureSetup above = h.drawn;
+  above.rows = std::max(h.drawn.rows - static_cast<int>(h.rows.size()), 1);
+  h.out_buffer += term_picture_render(h.image, above);
+  h.out_buffer += term_picture_rows(h.rows, h.drawn.rows, h.drawn.columns);
 }
 
 static void take_picture_down(StdioHost& h) { h.out_buffer += term_picture_remove(h.drawn); }
@@ -197,13 +206,15 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
   return setup;
 }
 
-static void show_page(StdioHost& h, const GraphicsState& page) {
+static void show_page(StdioHost& h, const GraphicsState& page,
+                      const std::vector<PictureRow>& text = {}) {
   int columns, rows, cell_w, cell_h;
   if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h)) return;
   stdio_host_flush(h);
   if (h.screen.hidden) take_picture_down(h);
   h.page = &page;
   h.image = PageImage{};
+  h.rows = text;
   h.screen.hidden = true;
   set_input_modes(h);
   put_picture_up(h);
@@ -215,16 +226,27 @@ static void hide_page(StdioHost& h) {
   take_picture_down(h);
   h.page = nullptr;
   h.image = PageImage{};
+  h.rows.clear();
   h.screen.hidden = false;
   set_input_modes(h);
   tty_repaint(h.screen, h.out_buffer);
   stdio_host_flush(h);
 }
 
+static int read_live_key(StdioHost& h, int wait_ms);
+
 PlotDisplay stdio_host_plot_display(StdioHost& h) {
   PlotDisplay display;
   display.show = [&h](const GraphicsState& page) { show_page(h, page); };
   display.hide = [&h] { hide_page(h); };
+  display.live = [&h] {
+    int columns, rows, cell_w, cell_h;
+    return h.stdin_terminal && stdio_host_picture_size(h, columns, rows, cell_w, cell_h);
+  };
+  display.showLive = [&h](const GraphicsState& page, const std::vector<PictureRow>& rows) {
+    show_page(h, page, rows);
+  };
+  display.readKey = [&h](int wait_ms) { return read_live_key(h, wait_ms); };
   return display;
 }
 
@@ -319,13 +341,25 @@ static sigset_t block_wait_signals() {
 }
 
 // Waits until standard input can be read, letting the held-back signals in meanwhile: 1 ready,
-// 0 interrupted by one of them, -1 when the wait itself failed.
-static int wait_for_stdin(const sigset_t& normal) {
+// 0 interrupted by one of them, -1 when the wait itself failed, 2 when the time (if given) ran
+// out first.
+static int wait_for_stdin(const sigset_t& normal, const struct timespec* limit = nullptr) {
   fd_set fds;
   FD_ZERO(&fds);
   FD_SET(STDIN_FILENO, &fds);
-  if (::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, nullptr, &normal) >= 0) return 1;
+  int n = ::pselect(STDIN_FILENO + 1, &fds, nullptr, nullptr, limit, &normal);
+  if (n == 0 && limit != nullptr) return 2;
+  if (n >= 0) return 1;
   return errno == EINTR ? 0 : -1;
+}
+
+// The time left until the deadline, at least zero.
+static struct timespec time_left(const struct timespec& deadline) {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
+  if (ns < 0) ns = 0;
+  return {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
 }
 
 // An interactive terminal: one line through the line editor, drawn where the program's cursor
@@ -376,11 +410,21 @@ static int read_edited_char(StdioHost& h) {
 
 // The keys at the terminal while a picture is up, one byte at a time: what follows the Return
 // stays in the terminal for the line editor. Return is a line end whatever the terminal's CR
-// mapping.
-static int read_picture_key(StdioHost& h) {
+// mapping. With a wait of 0 or more milliseconds, HOST_NO_KEY when no key came within it.
+static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   if (h.line_pos < h.line_data.size()) return next_line_char(h);
   if (h.in_pos < h.in_data.size()) return static_cast<unsigned char>(h.in_data[h.in_pos++]);
   stdio_host_flush(h);
+  struct timespec deadline {};
+  if (wait_ms >= 0) {
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += wait_ms / 1000;
+    deadline.tv_nsec += (wait_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_nsec -= 1000000000L;
+      ++deadline.tv_sec;
+    }
+  }
   sigset_t normal = block_wait_signals();
   int result = HOST_EOF;
   for (;;) {
@@ -392,8 +436,14 @@ static int read_picture_key(StdioHost& h) {
       result = HOST_BREAK;
       break;
     }
-    int ready = wait_for_stdin(normal);
+    struct timespec left {};
+    if (wait_ms >= 0) left = time_left(deadline);
+    int ready = wait_for_stdin(normal, wait_ms >= 0 ? &left : nullptr);
     if (ready == 0) continue;
+    if (ready == 2) {
+      result = HOST_NO_KEY;
+      break;
+    }
     if (ready < 0) {
       break;
     }
@@ -408,6 +458,12 @@ static int read_picture_key(StdioHost& h) {
   }
   sigprocmask(SIG_SETMASK, &normal, nullptr);
   return result;
+}
+
+// A key at a live page: none unless the page is up on a terminal.
+static int read_live_key(StdioHost& h, int wait_ms) {
+  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
+  return read_picture_key(h, wait_ms);
 }
 
 static int host_read_char(StdioHost& h) {
@@ -518,18 +574,21 @@ void stdio_host_connect(StdioHost& h, Host& host) {
 bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
   if (!h.write_output) h.write_output = write_all;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-    h.environment.emplace_back(*entry);
   h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
   h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");
+  // Terminfo is asked only where the screen might be drawn: the h19 stream needs none of it.
   bool can_draw = false;
-  if (h.stdout_terminal && term != nullptr && *term != '\0') {
+  if (h.stdout_terminal && term != nullptr && *term != '\0' &&
+      choose_console_output(term, true, true) == ConsoleOutput::SCREEN) {
     can_draw = load_term_caps(term, h.screen.caps) && term_can_draw(h.screen.caps);
   }
   h.output = choose_console_output(term, h.stdout_terminal, can_draw);
 
   if (h.output == ConsoleOutput::SCREEN) {
+    // What names the terminal's kind, for the pictures of graph pages.
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+      h.environment.emplace_back(*entry);
     int lines, columns;
     terminal_size(h, lines, columns);
     if (lines < TTY_MIN_LINES || columns < TTY_MIN_COLUMNS) {

@@ -60,6 +60,7 @@ struct StdioHost {
   const GraphicsState* page = nullptr;
   PageImage image;                       ///< the page's image, made when it is first drawn
   TermPictureSetup drawn;                ///< what it was last drawn for; its removal matches
+  std::vector<PictureRow> rows;          ///< a live page's text rows below the picture
   std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
   int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
   int cell_height = 0;
@@ -92,7 +93,8 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
 // stdio_host_picture_size allows one, and does nothing otherwise; while it is up, the console
 // stream only changes the screen kept in memory, and keys at the terminal are read one by one
 // as typed: no echo, no line editing. hide takes it away and draws the text screen again as it
-// was (nothing when none is up). h must outlive the display.
+// was (nothing when none is up). showLive puts a live page up, or replaces the one up, with text
+// rows below the picture; readKey reads its keys with a wait. h must outlive the display.
 PlotDisplay stdio_host_plot_display(StdioHost& h);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.

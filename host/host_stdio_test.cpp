@@ -303,7 +303,8 @@ TEST(HostRecord, TranscriptReaderDeliversWholeLinesThenTheEnd) {
   stdio_host_connect(m.record, host);
   host.write("\x1bY8*Value? ");  // a prompt on row 25, column 11
   std::string got;
-  for (int ch = host.read_char(); ch >= 0; ch = host.read_char()) got.push_back(static_cast<char>(ch));
+  for (int ch = host.read_char(); ch >= 0; ch = host.read_char())
+    got.push_back(static_cast<char>(ch));
   EXPECT_EQ(got, "ab\r\ncd");
   EXPECT_EQ(host.read_char(), HOST_EOF);
   stdio_host_finish(m.record);

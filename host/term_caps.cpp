@@ -4,7 +4,6 @@
 
 #include <curses.h>
 #include <term.h>
-#include <unistd.h>
 
 #undef lines
 #undef columns
@@ -36,7 +35,9 @@ static std::string string_cap(const char* name) {
 bool load_term_caps(const char* term, TermCaps& caps) {
   if (term == nullptr || *term == '\0') return false;
   int error = 0;
-  if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
+  // Only the entry is read: with no terminal to set up, terminfo leaves the terminal's modes
+  // and size alone (the host asks for the size itself).
+  if (setupterm(term, -1, &error) != OK) return false;
   caps = TermCaps{};
   caps.cup = string_cap("cup");
   caps.clear = string_cap("clear");

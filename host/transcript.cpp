@@ -2,7 +2,7 @@
 #include "host/transcript.h"
 
 // The row's text (columns from..to) as the transcript shows it; trailing blanks dropped if trim.
-static std::string row_text(const Transcript& t, int row, int from = 1, int to = 80,
+static std::string row_text(const Transcript& t, int row, int from = 1, int to = SCREEN_COLUMNS,
                             bool trim = true) {
   std::string text;
   for (int c = from; c <= to; ++c) text.push_back(h19_printable(t.model.cells[row - 1][c - 1].ch));
@@ -67,19 +67,19 @@ static void scroll_up(Transcript& t) {
   } else {
     ++t.scrolled_blanks;  // a blank row left before anything below it went out
   }
-  for (int r = 1; r < 24; ++r) {
+  for (int r = 1; r < SCREEN_TEXT_ROWS; ++r) {
     t.written[r] = t.written[r + 1];
     t.sent[r] = t.sent[r + 1];
   }
-  t.written[24] = false;
-  t.sent[24].clear();
+  t.written[SCREEN_TEXT_ROWS] = false;
+  t.sent[SCREEN_TEXT_ROWS].clear();
 }
 
 // The cells of row 25 written since its last line, from the first of them to the last.
 static bool status_range(const Transcript& t, int& first, int& last) {
   first = 0;
   last = 0;
-  for (int c = 1; c <= 80; ++c) {
+  for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
     if (t.status_new[c - 1]) {
       if (first == 0) first = c;
       last = c;
@@ -97,7 +97,7 @@ static void flush_message(Transcript& t, std::string& out) {
   size_t end = t.message.find_last_not_of(' ');
   std::string text = t.message.substr(0, end == std::string::npos ? 0 : end + 1);
   t.message.clear();
-  flush_rows(t, 24, out);
+  flush_rows(t, SCREEN_TEXT_ROWS, out);
   emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
 }
 
@@ -106,7 +106,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
   switch (e.code) {
     case H19Code::TEXT:
       if (quiet) break;
-      if (m.row <= 24) {
+      if (m.row <= SCREEN_TEXT_ROWS) {
         t.written[m.row] = true;
       } else if (m.reverse) {
         t.message.push_back(h19_printable(e.ch));
@@ -115,37 +115,37 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
       }
       break;
     case H19Code::LINE_FEED:
-      if (m.row <= 24) {
+      if (m.row <= SCREEN_TEXT_ROWS) {
         flush_rows(t, m.row, out);
-        if (m.row == 24) scroll_up(t);
+        if (m.row == SCREEN_TEXT_ROWS) scroll_up(t);
       } else {
         int first, last;
         if (status_range(t, first, last)) {
-          std::string text = row_text(t, 25, first, last);
-          unmark_status(t, 1, 80);
-          flush_rows(t, 24, out);
+          std::string text = row_text(t, SCREEN_STATUS_ROW, first, last);
+          unmark_status(t, 1, SCREEN_COLUMNS);
+          flush_rows(t, SCREEN_TEXT_ROWS, out);
           emit(t, text, out);
         }
       }
       break;
     case H19Code::CLEAR:
-      flush_rows(t, 24, out);
+      flush_rows(t, SCREEN_TEXT_ROWS, out);
       new_page(t);
       break;
     case H19Code::REVERSE_OFF:
       flush_message(t, out);
       break;
     case H19Code::ERASE_LINE:
-      if (m.row == 25) unmark_status(t, 1, 80);
+      if (m.row == SCREEN_STATUS_ROW) unmark_status(t, 1, SCREEN_COLUMNS);
       break;
     case H19Code::ERASE_TO_END:
-      if (m.row == 25) unmark_status(t, m.column, 80);
+      if (m.row == SCREEN_STATUS_ROW) unmark_status(t, m.column, SCREEN_COLUMNS);
       break;
     case H19Code::ERASE_TO_CURSOR:
-      if (m.row == 25) unmark_status(t, 1, m.column);
+      if (m.row == SCREEN_STATUS_ROW) unmark_status(t, 1, m.column);
       break;
     case H19Code::MODE_RESET:
-      if (e.ch == '1') unmark_status(t, 1, 80);
+      if (e.ch == '1') unmark_status(t, 1, SCREEN_COLUMNS);
       break;
     default:
       break;
@@ -166,22 +166,21 @@ void transcript_wait(Transcript& t, std::string& out) {
   }
   const ScreenModel& m = t.model;
   std::string prompt;
-  if (m.row == 25) {
-    flush_rows(t, 24, out);
+  if (m.row == SCREEN_STATUS_ROW) {
+    flush_rows(t, SCREEN_TEXT_ROWS, out);
     int first, last;
     // Text left standing in the message area without a line end is a message in normal video
     // ("Illegal Termination(s)"): it gets a line of its own before the prompt.
     if (status_range(t, first, last) && last >= TRANSCRIPT_MESSAGE_COLUMN) {
-      std::string text = row_text(t, 25, first > TRANSCRIPT_MESSAGE_COLUMN ? first
-                                                                          : TRANSCRIPT_MESSAGE_COLUMN,
-                                  last);
-      unmark_status(t, TRANSCRIPT_MESSAGE_COLUMN, 80);
+      int from = first > TRANSCRIPT_MESSAGE_COLUMN ? first : TRANSCRIPT_MESSAGE_COLUMN;
+      std::string text = row_text(t, SCREEN_STATUS_ROW, from, last);
+      unmark_status(t, TRANSCRIPT_MESSAGE_COLUMN, SCREEN_COLUMNS);
       if (!text.empty()) emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
     }
     if (status_range(t, first, last) && first < m.column) {
-      prompt = row_text(t, 25, first, m.column - 1, false);
+      prompt = row_text(t, SCREEN_STATUS_ROW, first, m.column - 1, false);
     }
-    unmark_status(t, 1, 80);
+    unmark_status(t, 1, SCREEN_COLUMNS);
   } else {
     flush_rows(t, m.row - 1, out, true);
     prompt = row_text(t, m.row, 1, m.column - 1, false);
@@ -207,13 +206,13 @@ void transcript_echo(Transcript& t, std::string_view line, std::string& out) {
   }
   auto quietly = [&](const H19Event& e) { apply(t, e, true, out); };
   h19_parse(t.parser, shown, quietly);
-  if (t.model.row <= 24) t.sent[t.model.row] = row_text(t, t.model.row);
+  if (t.model.row <= SCREEN_TEXT_ROWS) t.sent[t.model.row] = row_text(t, t.model.row);
   h19_parse(t.parser, "\r\n", quietly);
 }
 
 void transcript_finish(Transcript& t, std::string& out) {
   flush_message(t, out);
-  flush_rows(t, 24, out);
+  flush_rows(t, SCREEN_TEXT_ROWS, out);
   if (t.open_line) {
     out.push_back('\n');
     t.open_line = false;

@@ -28,13 +28,13 @@ struct Transcript {
   bool interactive = false;  ///< input comes from a terminal: prompts are shown before the read
   bool terminal_echo = false;  ///< the output is that terminal: it shows the typed lines itself
   // Rows 1 to 24.
-  int next_row = 1;                  ///< first row that has not gone out on this page
-  int scrolled_blanks = 0;           ///< blank rows that scrolled away before going out
-  std::array<bool, 25> written{};    ///< the row got characters since it went out
-  std::array<std::string, 25> sent;  ///< the row's text when it went out
+  int next_row = 1;                           ///< first row that has not gone out on this page
+  int scrolled_blanks = 0;                    ///< blank rows that scrolled away before going out
+  std::array<bool, SCREEN_ROWS> written{};    ///< the row got characters since it went out
+  std::array<std::string, SCREEN_ROWS> sent;  ///< the row's text when it went out
   // Row 25.
-  std::array<bool, 80> status_new{};  ///< cells written since the last line of row 25
-  std::string message;                ///< reverse-video text being written on row 25
+  std::array<bool, SCREEN_COLUMNS> status_new{};  ///< cells written since its last line
+  std::string message;  ///< reverse-video text being written on row 25
   bool open_line = false;  ///< a prompt went out without its line end (interactive input)
 };
 

@@ -11,7 +11,7 @@
 
 // Terminal row (from 0) of a program row.
 static int term_row(const TtyScreen& s, int row) {
-  return row >= 25 ? s.lines - 1 : s.top + row - 1;
+  return row >= SCREEN_STATUS_ROW ? s.lines - 1 : s.top + row - 1;
 }
 
 // Whether the terminal shows the program's screen now (not a notice, not a picture).
@@ -94,7 +94,7 @@ static void scroll_rows(TtyScreen& s, std::string& out) {
   const std::string& down = s.caps.ind.empty() ? std::string("\n") : s.caps.ind;
   set_reverse(s, false, out);
   if (!s.caps.csr.empty()) {
-    move_to(s, term_row(s, 24), 0, out);
+    move_to(s, term_row(s, SCREEN_TEXT_ROWS), 0, out);
     out += down;
   } else {
     // No scroll region: the whole screen scrolls; then the status row is put back in its place.
@@ -102,8 +102,9 @@ static void scroll_rows(TtyScreen& s, std::string& out) {
     out += down;
     s.at_row = s.at_column = -1;
     if (s.top > 0) erase_to_end(s, 0, 1, out);  // the row that left the top of the program
-    erase_to_end(s, 24, 1, out);                // the status row's old place
-    draw_cells(s, 25, 1, 80, out);  // the model has not scrolled yet: row 25 is the same
+    erase_to_end(s, SCREEN_TEXT_ROWS, 1, out);  // the status row's old place
+    // The model has not scrolled yet: the status row is the same.
+    draw_cells(s, SCREEN_STATUS_ROW, 1, SCREEN_COLUMNS, out);
   }
   s.at_row = s.at_column = -1;  // some terminals return to the first column on a line feed
 }
@@ -130,26 +131,27 @@ static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
       put_cell(s, term_row(s, m.row), m.column - 1, ScreenCell{e.ch, m.reverse}, out);
       break;
     case H19Code::LINE_FEED:
-      if (m.row == 24) scroll_rows(s, out);
+      if (m.row == SCREEN_TEXT_ROWS) scroll_rows(s, out);
       break;
     case H19Code::CLEAR:
-      for (int r = 1; r <= 24; ++r) {
-        if (!range_blank(s, r, 1, 80)) erase_to_end(s, r, 1, out);
+      for (int r = 1; r <= SCREEN_TEXT_ROWS; ++r) {
+        if (!range_blank(s, r, 1, SCREEN_COLUMNS)) erase_to_end(s, r, 1, out);
       }
       break;
     case H19Code::MODE_SET:
     case H19Code::MODE_RESET: {
       bool set = e.code == H19Code::MODE_SET;
-      if (e.ch == '1' && !set && !range_blank(s, 25, 1, 80)) erase_to_end(s, 25, 1, out);
+      if (e.ch == '1' && !set && !range_blank(s, SCREEN_STATUS_ROW, 1, SCREEN_COLUMNS))
+        erase_to_end(s, SCREEN_STATUS_ROW, 1, out);
       if (e.ch == '4') set_cursor_block(s, set, out);
       if (e.ch == '5') set_cursor_visible(s, !set, out);
       break;
     }
     case H19Code::ERASE_LINE:
-      if (!range_blank(s, m.row, 1, 80)) erase_to_end(s, m.row, 1, out);
+      if (!range_blank(s, m.row, 1, SCREEN_COLUMNS)) erase_to_end(s, m.row, 1, out);
       break;
     case H19Code::ERASE_TO_END:
-      if (!range_blank(s, m.row, m.column, 80)) erase_to_end(s, m.row, m.column, out);
+      if (!range_blank(s, m.row, m.column, SCREEN_COLUMNS)) erase_to_end(s, m.row, m.column, out);
       break;
     case H19Code::ERASE_TO_CURSOR:
       if (!range_blank(s, m.row, 1, m.column)) erase_to(s, m.row, m.column, out);
@@ -177,7 +179,7 @@ static bool lay_out(TtyScreen& s, int lines, int columns) {
   s.lines = lines;
   s.columns = columns;
   s.too_small = lines < TTY_MIN_LINES || columns < TTY_MIN_COLUMNS;
-  s.top = s.too_small ? 0 : lines - 25;
+  s.top = s.too_small ? 0 : lines - SCREEN_ROWS;
   return !s.too_small;
 }
 
@@ -235,11 +237,11 @@ void tty_repaint(TtyScreen& s, std::string& out) {
     show_too_small(s, out);
     return;
   }
-  out += term_param(s.caps.csr, s.top, s.top + 23);
+  out += term_param(s.caps.csr, s.top, s.top + SCREEN_TEXT_ROWS - 1);
   s.at_row = s.at_column = -1;  // setting the region moves the cursor home on most terminals
   clear_terminal(s, out);
-  for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) {
+  for (int r = 1; r <= SCREEN_ROWS; ++r) {
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
       if (!cell_blank(s.model.cells[r - 1][c - 1])) draw_cells(s, r, c, c, out);
     }
   }
@@ -288,7 +290,7 @@ void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::stri
     s.edit_cells = 0;
     s.edit_offset = 0;
   }
-  size_t width = static_cast<size_t>(80 - s.edit_column + 1);
+  size_t width = static_cast<size_t>(SCREEN_COLUMNS - s.edit_column + 1);
   // A line wider than the rest of the row shows the part around the cursor.
   if (text.size() < width) {
     s.edit_offset = 0;
@@ -310,7 +312,7 @@ void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::stri
   s.edit_cells = cells;
   set_reverse(s, false, out);
   int at = s.edit_column - 1 + static_cast<int>(cursor - s.edit_offset);
-  move_to(s, trow, at > 79 ? 79 : at, out);
+  move_to(s, trow, std::min(at, SCREEN_COLUMNS - 1), out);
 }
 
 void tty_edit_clear(TtyScreen& s, std::string& out) {

@@ -9,8 +9,8 @@
 #include "console/h19_stream.h"
 #include "host/term_caps.h"
 
-constexpr int TTY_MIN_COLUMNS = 80;
-constexpr int TTY_MIN_LINES = 25;
+constexpr int TTY_MIN_COLUMNS = SCREEN_COLUMNS;
+constexpr int TTY_MIN_LINES = SCREEN_ROWS;
 
 // The translator. Program rows 1 to 24 are the 24 terminal rows just above the bottom row and
 // scroll in a region of their own; row 25 is the bottom row; columns start at the left. On a
@@ -20,8 +20,8 @@ struct TtyScreen {
   const char* program = "ferrolan";  ///< named in the notice of a terminal that is too small
   ScreenModel model;                 ///< what the program has drawn (and the terminal shows)
   H19Parser parser;
-  int lines = 25;
-  int columns = 80;
+  int lines = SCREEN_ROWS;
+  int columns = SCREEN_COLUMNS;
   int top = 0;              ///< terminal row (from 0) of program row 1
   bool too_small = false;   ///< nothing is drawn; a notice asks for a larger terminal
   bool hidden = false;      ///< nothing is drawn: a picture covers the terminal

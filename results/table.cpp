@@ -7,25 +7,28 @@
 #include "console/terminal.h"
 
 // ORDER INPUT_RESPONSES: titles of Z REturn RHo Vswr Mmloss.
-static const char* const INPUT_TITLES[] = {"Impedance    ", "Return Loss ", "Reflct Coef ",
-                                           "VSWR    ", "MM Loss   "};
+static const char* const INPUT_TITLES[INPUT_RESPONSE_COUNT] = {"Impedance    ", "Return Loss ", "Reflct Coef ",
+                                                               "VSWR    ", "MM Loss   "};
 // ORDER GAIN_RESPONSES: titles of Gp V Z I Y.
-static const char* const GAIN_TITLES[] = {"Transducer Gain", "Voltage Gain ", "Trans Impedance ",
-                                          "Current Gain ", "Trans Admittance"};
+static const char* const GAIN_TITLES[GAIN_RESPONSE_COUNT] = {
+    "Transducer Gain", "Voltage Gain ", "Trans Impedance ", "Current Gain ", "Trans Admittance"};
 
 enum ValueForm { FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR };
 
 // ORDER INPUT_RESPONSES
-static const ValueForm INPUT_FORMS[] = {FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR, FORM_DB};
+static const ValueForm INPUT_FORMS[INPUT_RESPONSE_COUNT] = {FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR, FORM_DB};
 // ORDER GAIN_RESPONSES
-static const ValueForm GAIN_FORMS[] = {FORM_DB, FORM_DB, FORM_SI, FORM_DB, FORM_SI};
+static const ValueForm GAIN_FORMS[GAIN_RESPONSE_COUNT] = {FORM_DB, FORM_DB, FORM_SI, FORM_DB, FORM_SI};
 
-static const char* title_of(const char* const (&titles)[5], int selection) {
-  return selection >= 1 && selection <= 5 ? titles[selection - 1] : "";
+// The entry of a selection's table; "" or FORM_SI for a code outside it.
+template <int N>
+static const char* title_of(const char* const (&titles)[N], int selection) {
+  return selection >= 1 && selection <= N ? titles[selection - 1] : "";
 }
 
-static ValueForm form_of(const ValueForm (&forms)[5], int selection) {
-  return selection >= 1 && selection <= 5 ? forms[selection - 1] : FORM_SI;
+template <int N>
+static ValueForm form_of(const ValueForm (&forms)[N], int selection) {
+  return selection >= 1 && selection <= N ? forms[selection - 1] : FORM_SI;
 }
 
 TableState::~TableState() {

@@ -2,12 +2,26 @@
 // the line itself; a failure is reported once through show_error and the command stops.
 #pragma once
 
+#include "console/keywords.h"
 #include "shell/shell.h"
 
 using CommandHandler = void (*)(Shell& s);
 
-// ORDER COMMANDS: the handlers in keyword order, NEW (1) to Plot (21).
-extern const CommandHandler COMMAND_HANDLERS[21];
+// A command word and the handler that runs it.
+struct Command {
+  const char* keyword;     ///< its capitals are the shortest abbreviation
+  CommandHandler handler;  ///< nullptr only in the entry that ends the table
+};
+
+// ORDER COMMANDS: every command, NEW (1) to TUne (22), a command's number being its position;
+// ended by {"", nullptr}.
+extern const Command COMMANDS[];
+// How many commands COMMANDS holds.
+extern const int COMMAND_COUNT;
+// The command words of COMMANDS in its order, as a keyword table for next_token.
+extern const KeywordTable KW_COMMANDS;
+// Runs the handler of command number (1..COMMAND_COUNT); false when there is no such command.
+bool run_command(Shell& s, int number);
 
 void cmd_new(Shell& s);        // 1 NEW
 void cmd_clear(Shell& s);      // 2 CLear
@@ -30,6 +44,7 @@ void cmd_source(Shell& s);     // 18 SOurce
 void cmd_load(Shell& s);       // 19 LOad
 void cmd_get(Shell& s);        // 20 GET
 void cmd_plot(Shell& s);       // 21 Plot
+void cmd_tune(Shell& s);       // 22 TUne: one element's values at the keyboard, the graph live
 
 // A number typed at the prompt: evaluated and shown in the message area.
 void show_prompt_number(Shell& s);

@@ -6,8 +6,13 @@
 // spooler), Print Ckt, Elem and Freq show "Can't Open Printer" and do nothing else; Print Resp
 // shows the same and leaves the copying of response tables as it was. A print job the spooler
 // refuses, or a printer file that cannot be written, is reported as "Printer Error".
+//
+// SAve Touchstone and SAve CSv analyse every frequency entry without showing a table and write
+// the data file once the analysis is complete: a message of the analysis or a Ctrl-Break
+// during it writes nothing.
 #include <cstdio>
 
+#include "analysis/driver.h"
 #include "circuit/circuit_file.h"
 #include "circuit/listing.h"
 #include "console/filenames.h"
@@ -15,15 +20,19 @@
 #include "console/input.h"
 #include "console/keywords.h"
 #include "console/services.h"
+#include "console/output.h"
 #include "console/terminal.h"
+#include "results/export.h"
 #include "shell/commands.h"
 
-// Positions in KW_OUTPUT_OPTIONS.
+// ORDER OUTPUT_OPTIONS: positions in KW_OUTPUT_OPTIONS.
 constexpr int OPTION_CKT = 1;
 constexpr int OPTION_RESP = 2;
 constexpr int OPTION_ELEM = 3;
 constexpr int OPTION_FREQ = 4;
 constexpr int OPTION_OFF = 5;
+constexpr int OPTION_TOUCHSTONE = 6;  // SAve only
+constexpr int OPTION_CSV = 7;         // SAve only
 
 constexpr int FILE_NAME_SIZE = 80;  // a typed name holds at most 79 characters
 
@@ -73,21 +82,93 @@ static void save_listing(Shell& s, int option) {
   if (!saved) show_error(c, "Can't Write File");
 }
 
-// The option word after SAve or Print, OPTION_CKT to OPTION_OFF; 0 after "Illegal Option".
-static int read_output_option(Console& c) {
+// The option word after SAve or Print, OPTION_CKT to `last`; 0 after "Illegal Option".
+static int read_output_option(Console& c, int last) {
   c.last_status = next_token(c, KW_OUTPUT_OPTIONS);
   int option = c.last_status;
-  if (option < OPTION_CKT || option > OPTION_OFF) {
+  if (option < OPTION_CKT || option > last) {
     show_error(c, "Illegal Option");
     return 0;
   }
   return option;
 }
 
+// The analysis of every frequency entry, without a table, into run. false when it did not run
+// to its end (a message of the analysis, or Ctrl-Break).
+static bool analyse_for_export(Shell& s, ExportRun& run) {
+  analyze(s.con, s.circuit, 0, export_consumer(run));
+  return !run.aborted && run.entriesDone > 0 && run.entriesDone == sweep_count(s.circuit);
+}
+
+// Writes the text to the host file of the completed name, replacing it only when complete.
+static void write_data_file(Console& c, const std::string& name, const std::string& text) {
+  const std::string path = host_path(c, name);
+  AtomicFile file;
+  if (path.empty() || !atomic_open(file, path)) {
+    show_error(c, "Can't Open File");
+    return;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file.file) == text.size();
+  if (!atomic_commit(file) || !written) show_error(c, "Can't Write File");
+}
+
+static ExportInfo export_info(Shell& s) {
+  return {s.circuit.title, date_text(s.con), s.con.edition, s.circuit.source, s.circuit.load};
+}
+
+// SAve Touchstone name [Z0]: the S-parameters of every frequency entry into NAME.S2P.
+static void save_touchstone(Shell& s) {
+  Console& c = s.con;
+  std::string name;
+  int status = read_word(c, &name, FILE_NAME_SIZE);
+  c.last_status = status;
+  if (status != TOK_WORD || check_file_name(c, ' ', "", "S2P", &name) == 0) {
+    show_error(c, "Illegal File Name");
+    return;
+  }
+  double z0 = 0;
+  c.last_status = read_real(c, &z0, 0.1, 1e8);
+  if (c.last_status == TOK_REAL) {
+    if (!expect_end_of_line(c)) return;
+  } else if (c.last_status != TOK_EOL) {
+    show_error(c, "Illegal Resistance Value");
+    return;
+  }
+  // Past the checks of the analysis itself, which come first.
+  const Circuit& k = s.circuit;
+  const bool analysable = !k.elements.empty() && !k.sweeps.empty() && k.source.node != 0 &&
+                          k.load.node != 0 && k.source.node != k.load.node;
+  if (z0 == 0 && analysable && (k.source.conductance == 0 || k.load.conductance == 0)) {
+    show_error(c, "RS and RL must be Finite");
+    return;
+  }
+  ExportRun run;
+  if (!analyse_for_export(s, run)) return;
+  write_data_file(c, name, touchstone_text(export_info(s), run.points, z0));
+}
+
+// SAve CSv name: every response of every point into NAME.CSV.
+static void save_csv(Shell& s) {
+  Console& c = s.con;
+  std::string name;
+  if (!read_file_name(c, &name, "CSV")) return;
+  ExportRun run;
+  if (!analyse_for_export(s, run)) return;
+  write_data_file(c, name, csv_text(export_info(s), run.points));
+}
+
 void cmd_save(Shell& s) {
   Console& c = s.con;
-  int option = read_output_option(c);
+  int option = read_output_option(c, OPTION_CSV);
   if (option == 0) return;
+  if (option == OPTION_TOUCHSTONE) {
+    save_touchstone(s);
+    return;
+  }
+  if (option == OPTION_CSV) {
+    save_csv(s);
+    return;
+  }
   if (option == OPTION_OFF) {
     if (expect_end_of_line(c)) s.circuit.resultsCopyName.clear();
     return;
@@ -112,7 +193,7 @@ struct OpenPrinter {
 
 void cmd_print(Shell& s) {
   Console& c = s.con;
-  int option = read_output_option(c);
+  int option = read_output_option(c, OPTION_OFF);
   if (option == 0) return;
   if (!expect_end_of_line(c)) {
     show_error(c, "Illegal Option");  // over the "Illegal Format" just shown

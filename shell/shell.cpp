@@ -22,9 +22,8 @@ static void command_cycle_step(Shell& s) {
   set_break_phase(c, BreakPhase::COMMAND);
 
   int status = c.last_status;
-  if (status >= 1 && status <= 21) {
-    COMMAND_HANDLERS[status - 1](s);
-  } else if (status == TOK_REAL) {
+  if (run_command(s, status)) return;
+  if (status == TOK_REAL) {
     show_prompt_number(s);
   } else {
     show_error(c, "Illegal Command");

@@ -13,7 +13,7 @@
 inline Element make_element(int type, std::initializer_list<int> nodes,
                             std::initializer_list<double> values) {
   Element e;
-  e.type = type;
+  e.type = static_cast<ElementType>(type);
   int n = 0;
   for (int v : nodes) e.nodes[n++] = v;
   n = 0;
@@ -146,7 +146,7 @@ inline Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
   if (unit(rng) < 0.1) c.load.conductance = 0;
   for (int e = 0; e < elements; ++e) {
     Element el;
-    el.type = type(rng);
+    el.type = static_cast<ElementType>(type(rng));
     for (int& n : el.nodes) n = node(rng);
     if (el.type != EL_GM && el.type != EL_XFRMR) el.nodes[3] = 0;
     if (el.type != EL_GM && el.type != EL_XFRMR && el.type != EL_TRANS) el.nodes[2] = 0;

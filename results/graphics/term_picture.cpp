@@ -261,3 +261,24 @@ std::string term_picture_remove(const TermPictureSetup& setup) {
   out += "\x1b[0m\x1b[H\x1b[2J";
   return out;
 }
+
+std::string term_picture_rows(const std::vector<PictureRow>& text, int rows, int columns) {
+  std::string out;
+  int first = rows - static_cast<int>(text.size()) + 1;
+  // The last column is left empty: writing it could scroll the screen on some terminals.
+  std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const PictureRow& row = text[i];
+    out += "\x1b[" + std::to_string(first + static_cast<int>(i)) + ";1H\x1b[0m\x1b[K";
+    std::string shown = row.text.substr(0, std::min(row.text.size(), width));
+    std::size_t from = static_cast<std::size_t>(std::max(row.markFrom, 0));
+    if (row.markLength <= 0 || from >= shown.size()) {
+      out += shown;
+      continue;
+    }
+    std::size_t to = std::min(from + static_cast<std::size_t>(row.markLength), shown.size());
+    out += shown.substr(0, from) + "\x1b[7m" + shown.substr(from, to - from) + "\x1b[27m" +
+           shown.substr(to);
+  }
+  return out;
+}

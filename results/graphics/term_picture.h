@@ -21,6 +21,13 @@ struct TermPictureSetup {
   std::vector<std::string> environment;  ///< the entries it was detected from
 };
 
+// A row of text on the terminal below a picture, part of it marked (in reverse video).
+struct PictureRow {
+  std::string text;    ///< printable characters only
+  int markFrom = 0;    ///< the first marked column, from 0
+  int markLength = 0;  ///< 0: nothing marked
+};
+
 // What the terminal named by the environment ("NAME=value" entries: TERM, TERM_PROGRAM,
 // KITTY_WINDOW_ID, TMUX, ...) can show, from the terminal database of the picture library.
 // Inside tmux or screen, which pass no graphics on by themselves, the picture is in symbols.
@@ -30,3 +37,6 @@ TermPictureSetup term_picture_detect(const std::vector<std::string>& environment
 std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup);
 // The bytes that take the picture away again; the text screen is to be drawn after them.
 std::string term_picture_remove(const TermPictureSetup& setup);
+// The bytes that write the text rows on the bottom rows of a terminal of `rows` x `columns`
+// cells, each row erased first and cut before the last column, its marked part in reverse video.
+std::string term_picture_rows(const std::vector<PictureRow>& text, int rows, int columns);

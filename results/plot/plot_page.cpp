@@ -13,13 +13,15 @@
 #include "console/terminal.h"
 #include "results/graphics/page_image.h"
 
-// ORDER INPUT_RESPONSES / GAIN_RESPONSES / PLOT_PARTS: indexed by the codes.
-static const char* const INPUT_NAMES[] = {"Impedance", "Return Loss", "Reflection Coefficent",
-                                          "VSWR", "Mis-Match Loss"};
-static const char* const GAIN_NAMES[] = {"Transducer Gain", "Voltage Gain", "Trans-Impedance",
-                                         "Current Gain", "Trans-Conductance"};
-static const char* const PART_NAMES[] = {" Magnitude", " Angle", " Real Part", " Imaginary Part",
-                                         " Delay"};
+// ORDER INPUT_RESPONSES
+static const char* const INPUT_NAMES[INPUT_RESPONSE_COUNT] = {
+    "Impedance", "Return Loss", "Reflection Coefficent", "VSWR", "Mis-Match Loss"};
+// ORDER GAIN_RESPONSES
+static const char* const GAIN_NAMES[GAIN_RESPONSE_COUNT] = {
+    "Transducer Gain", "Voltage Gain", "Trans-Impedance", "Current Gain", "Trans-Conductance"};
+// ORDER PLOT_PARTS
+static const char* const PART_NAMES[PART_DELAY] = {" Magnitude", " Angle", " Real Part",
+                                                   " Imaginary Part", " Delay"};
 
 double plot_nice_step(double low, double high, int n) {
   if (n < 1) n = 1;
@@ -74,17 +76,17 @@ static void plot_titles(Plot& p, Console& c, const Circuit& circuit) {
   const PlotSettings& s = p.settings;
   if (s.response == PLOT_GAIN) {
     int g = circuit.gainResponse;
-    pg.text = g >= 1 && g <= 5 ? GAIN_NAMES[g - 1] : "";
+    pg.text = g >= GAIN_GP && g <= GAIN_RESPONSE_COUNT ? GAIN_NAMES[g - 1] : "";
   } else {
     int i = circuit.inputResponse;
     pg.text = s.response == PLOT_INPUT ? "Input " : "Output ";
-    pg.text += i >= 1 && i <= 5 ? INPUT_NAMES[i - 1] : "";
+    pg.text += i >= INPUT_Z && i <= INPUT_RESPONSE_COUNT ? INPUT_NAMES[i - 1] : "";
   }
   int part = s.part;
   if (c.edition->has_delay) {
-    if (part < 1 || part > 5) part = 5;
-  } else if (part < 1 || part > 4) {
-    part = 4;
+    if (part < PART_MAGNITUDE || part > PART_DELAY) part = PART_DELAY;
+  } else if (part < PART_MAGNITUDE || part > PART_IMAGINARY) {
+    part = PART_IMAGINARY;
   }
   pg.text += PART_NAMES[part - 1];
   fit(&pg.text);
@@ -197,14 +199,19 @@ static void usable_window(double* x0, double* x1) {
 
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   if (p.stopAnalysis) return 0;
+  double low = 0, high = 0;
+  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
+  plot_page_draw(p, c, circuit, sweep, low, high);
+  return 1;
+}
+
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                    double low, double high) {
   PlotPage& pg = p.page;
   pg = PlotPage{};
   pg.start = sweep.start;
   pg.stop = sweep.stop;
   pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
-
-  double low = 0, high = 0;
-  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
   pg.y0 = low;
   pg.y1 = high;
 
@@ -234,7 +241,14 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   plot_axes(p, sweep.kind);
   set_colour(p, COLOUR_GRID);
   view_frame(p.view, p.device);
-  return 1;
+}
+
+void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
+  set_colour(p, COLOUR_GHOST);
+  gfx_set_pattern(p.device, PATTERN_DOTTED);
+  for (std::size_t i = 1; i < curve.size(); ++i)
+    view_segment(p.view, p.device, curve[i - 1].x, curve[i - 1].y, curve[i].x, curve[i].y);
+  gfx_set_pattern(p.device, PATTERN_SOLID);
 }
 
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {

@@ -4,17 +4,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/driver.h"
 #include "circuit/circuit.h"
 #include "console/console.h"
 #include "results/graphics/graphics.h"
+#include "results/graphics/term_picture.h"
 #include "results/plot/plot_setup.h"
 #include "results/plot/view.h"
 
 constexpr int COLOUR_GRID = 1;  // the frame and the grid
 constexpr int COLOUR_CURVE = 2;
 constexpr int COLOUR_TEXT = 5;       // text lines and axis labels
+constexpr int COLOUR_GHOST = 7;      // the curve as it was before tuning, dotted
 constexpr int PLOT_TEXT_MAX = 99;    // the page's text buffer holds 100 characters with its end
 constexpr int PLOT_MAX_LABELS = 64;  // a label loop ends after this many labels, whatever its step
 
@@ -32,12 +35,25 @@ struct PlotPage {
   std::string text;  ///< the line or label being built
 };
 
+// A point of the curve as the page placed it, in world units (y NaN: no point there).
+struct PlotPoint {
+  double x = 0, y = 0;
+};
+
 // How a finished page reaches the user's terminal while it waits for Return: the one way a
 // graph goes out, filled by the process's host. Empty functions: the page is only in the
 // planes (and the saved image).
 struct PlotDisplay {
   std::function<void(const GraphicsState&)> show;  ///< the page is complete: put it up
   std::function<void()> hide;                      ///< the wait is over: the text screen again
+  /// True when a live page can be shown now (a terminal that shows pictures, keys from it).
+  std::function<bool()> live;
+  /// A live page: the page with text rows under it, put up or replacing the one up. Empty
+  /// where the terminal shows no live page (a transcript, the console stream, no terminal).
+  std::function<void(const GraphicsState&, const std::vector<PictureRow>&)> showLive;
+  /// The next key byte at a live page within waitMs milliseconds (negative: however long it
+  /// takes); HOST_NO_KEY when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
+  std::function<int(int waitMs)> readKey;
 };
 
 // The graph's program-wide state: settings, page, view and device.
@@ -60,6 +76,12 @@ double plot_nice_step(double low, double high, int n);
 // Starts a page: the limits (perhaps by the dialog), graphics on, the page drawn. 0 when the
 // user abandoned the limits dialog (or the analysis was stopped during the last wait).
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);
+// A fresh page for the entry between the limits low and high, drawn as plot_begin draws it
+// after its limits: graphics on (the planes blank), frame, grids, labels and text lines.
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                    double low, double high);
+// The curve of an earlier page drawn again, dotted in COLOUR_GHOST, under the one to come.
+void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve);
 // One frequency point of kind 1 (LIn) or 2 (LOg): the next segment of the curve.
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind);
 // Shows the finished page and waits for Return (CR or LF; other keys are dropped), then leaves.

@@ -128,12 +128,12 @@ static double decibels(double m) {
 static double magnitude(const PlotSettings& s, const Circuit& circuit, double m) {
   if (s.response == PLOT_GAIN) {
     int g = circuit.gainResponse;
-    if (g == 1 || g == 2 || g == 4) return decibels(m);
+    if (g == GAIN_GP || g == GAIN_V || g == GAIN_I) return decibels(m);
     return finite_or_beyond(m);
   }
   int kind = circuit.inputResponse;
-  if (kind == 2 || kind == 5) return decibels(m);
-  if (kind == 4 && m == NOT_GIVEN) return PLOT_VSWR_INFINITE;
+  if (kind == INPUT_RETURN || kind == INPUT_MMLOSS) return decibels(m);
+  if (kind == INPUT_VSWR && m == NOT_GIVEN) return PLOT_VSWR_INFINITE;
   return finite_or_beyond(m);
 }
 

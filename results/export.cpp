@@ -1,0 +1,235 @@
+// Touchstone and CSV texts of an analysis.
+#include "results/export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/responses.h"
+#include "analysis/sparams.h"
+
+SweepConsumer export_consumer(ExportRun& run) {
+  SweepConsumer k;
+  k.begin = [&run](const FreqSweep&) {
+    ++run.entry;
+    return 1;
+  };
+  k.row = [&run](const PointResult& r, int) {
+    run.points.push_back({run.entry, r.frequency, r.port});
+  };
+  k.end = [&run] { ++run.entriesDone; };
+  k.abort = [&run] { run.aborted = true; };
+  return k;
+}
+
+static void put_number(std::string& out, double v) {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, r.ptr);
+}
+
+std::string shortest_decimal(double v) {
+  std::string s;
+  put_number(s, v);
+  return s;
+}
+
+std::string resistance_text(double g) {
+  const double r = 1 / g;
+  for (int digits = 1; digits <= 17; ++digits) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, r);
+    const double typed = std::strtod(buffer, nullptr);
+    if (1 / typed == g) return shortest_decimal(typed);
+  }
+  return shortest_decimal(r);
+}
+
+static const char* const LINE_END = "\r\n";
+
+// "50 ohm at node 1", "INF at node 3".
+static std::string termination_text(Termination t) {
+  std::string s = t.conductance == 0 ? std::string("INF") : resistance_text(t.conductance) + " ohm";
+  return s + " at node " + std::to_string(t.node);
+}
+
+static void put_comment(std::string& out, const std::string& text) {
+  out += "! ";
+  out += text;
+  out += LINE_END;
+}
+
+std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoint>& points,
+                            double z0) {
+  const double g1 = z0 > 0 ? 1 / z0 : info.source.conductance;
+  const double g2 = z0 > 0 ? 1 / z0 : info.load.conductance;
+  const std::string r1 = z0 > 0 ? shortest_decimal(z0) : resistance_text(g1);
+  const std::string r2 = z0 > 0 ? r1 : resistance_text(g2);
+  const bool version2 = g1 != g2;
+
+  // Ascending frequencies, the first of exactly equal ones kept.
+  std::vector<const ExportPoint*> order;
+  order.reserve(points.size());
+  for (const ExportPoint& p : points) order.push_back(&p);
+  std::stable_sort(order.begin(), order.end(), [](const ExportPoint* a, const ExportPoint* b) {
+    return a->frequency < b->frequency;
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [](const ExportPoint* a, const ExportPoint* b) {
+                            return a->frequency == b->frequency;
+                          }),
+              order.end());
+
+  std::string data, left_out;
+  data.reserve(order.size() * 200);
+  size_t written = 0;
+  for (const ExportPoint* p : order) {
+    const SParams s = s_parameters(p->port, g1, g2);
+    if (!s.defined) {
+      put_comment(left_out, "Left out, S-parameters undefined: " + shortest_decimal(p->frequency) +
+                                " Hz");
+      continue;
+    }
+    put_number(data, p->frequency);
+    for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
+      data += ' ';
+      put_number(data, v.re);
+      data += ' ';
+      put_number(data, v.im);
+    }
+    data += LINE_END;
+    ++written;
+  }
+
+  std::string out;
+  out.reserve(data.size() + 1024);
+  put_comment(out, "Title: " + info.title);
+  put_comment(out, "Date: " + info.date);
+  put_comment(out, std::string("Program: ") + info.edition->program + ", edition of " +
+                       info.edition->version);
+  put_comment(out, "RS: " + termination_text(info.source) + " (port 1)");
+  put_comment(out, "RL: " + termination_text(info.load) + " (port 2)");
+  if (z0 > 0) {
+    put_comment(out, "Reference: " + r1 + " ohm at both ports");
+  } else {
+    put_comment(out, "Reference: RS at port 1, RL at port 2");
+  }
+  out += left_out;
+  if (version2) out += std::string("[Version] 2.0") + LINE_END;
+  out += "# HZ S RI R " + r1 + LINE_END;
+  if (version2) {
+    out += std::string("[Number of Ports] 2") + LINE_END;
+    out += std::string("[Two-Port Data Order] 21_12") + LINE_END;
+    out += "[Reference] " + r1 + " " + r2 + LINE_END;
+    out += "[Number of Frequencies] " + std::to_string(written) + LINE_END;
+    out += std::string("[Network Data]") + LINE_END;
+  }
+  put_comment(out, "freq_hz s11_re s11_im s21_re s21_im s12_re s12_im s22_re s22_im");
+  out += data;
+  if (version2) out += std::string("[End]") + LINE_END;
+  return out;
+}
+
+// ORDER CSV_COLUMNS: the header of the CSV table, the fields of csv_row in the same order.
+static const char* const CSV_HEADER =
+    "entry,freq_hz,zin_re_ohm,zin_im_ohm,zout_re_ohm,zout_im_ohm,"
+    "s11_re,s11_im,s21_re,s21_im,s12_re,s12_im,s22_re,s22_im,"
+    "gt_db,av_db,av_deg,zt_ohm,zt_deg,ai_db,ai_deg,yt_s,yt_deg,"
+    "return_loss_in_db,return_loss_out_db,vswr_in,vswr_out,"
+    "k,delta_mag,mu,mu_prime,gmax_db";
+
+// A field: the value, or nothing when it is undefined (NOT_GIVEN, infinite, not a number).
+static void put_field(std::string& out, double v) {
+  out += ',';
+  if (v != NOT_GIVEN && std::isfinite(v)) put_number(out, v);
+}
+
+// 20 log10 of a magnitude; undefined for none (and minus infinity for 0, as the table shows it).
+static double decibels(double m) {
+  if (m == NOT_GIVEN || !(m > 0)) return NOT_GIVEN;
+  return 20 * std::log10(m);
+}
+
+static void put_polar(std::string& out, Polar p, bool in_db) {
+  if (polar_undefined(p)) {
+    put_field(out, NOT_GIVEN);
+    put_field(out, NOT_GIVEN);
+    return;
+  }
+  put_field(out, in_db ? decibels(p.value) : p.value);
+  put_field(out, p.angle);
+}
+
+// The group delay from the angle of S21 at the point before and at this one, or NOT_GIVEN.
+struct DelayTrack {
+  bool valid = false;
+  int entry = 0;
+  double frequency = 0;
+  double angle = 0;
+};
+
+static double next_delay(DelayTrack& d, int entry, double frequency, Polar s21) {
+  const bool had = d.valid && d.entry == entry;
+  const double f_prev = d.frequency, a_prev = d.angle;
+  d.valid = !polar_undefined(s21);
+  d.entry = entry;
+  d.frequency = frequency;
+  d.angle = s21.angle;
+  if (!had || !d.valid) return NOT_GIVEN;
+  double a = a_prev - s21.angle;
+  if (a > 180) {
+    a = a - 360;
+  } else if (a < -180) {
+    a = a + 360;
+  }
+  return a / ((frequency - f_prev) * 360);
+}
+
+std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& points) {
+  const bool delay = info.edition->has_delay;
+  const double gs = info.source.conductance, gl = info.load.conductance;
+  std::string out = CSV_HEADER;
+  if (delay) out += ",delay_s";
+  out += LINE_END;
+  out.reserve(out.size() + points.size() * 640);
+  DelayTrack track;
+  for (const ExportPoint& p : points) {
+    const TwoPort& t = p.port;
+    out += std::to_string(p.entry);
+    put_field(out, p.frequency);
+    const bool zin = std::isfinite(t.zin.re) && std::isfinite(t.zin.im);
+    const bool zout = std::isfinite(t.zout.re) && std::isfinite(t.zout.im);
+    put_field(out, zin ? t.zin.re : NOT_GIVEN);
+    put_field(out, zin ? t.zin.im : NOT_GIVEN);
+    put_field(out, zout ? t.zout.re : NOT_GIVEN);
+    put_field(out, zout ? t.zout.im : NOT_GIVEN);
+    const SParams s = s_parameters(t, gs, gl);
+    for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
+      put_field(out, s.defined ? v.re : NOT_GIVEN);
+      put_field(out, s.defined ? v.im : NOT_GIVEN);
+    }
+    const Polar gp = gain_response(t, 1, gs, gl);
+    put_field(out, polar_undefined(gp) ? NOT_GIVEN : decibels(gp.value));
+    put_polar(out, gain_response(t, 2, gs, gl), true);
+    put_polar(out, gain_response(t, 3, gs, gl), false);
+    put_polar(out, gain_response(t, 4, gs, gl), true);
+    put_polar(out, gain_response(t, 5, gs, gl), false);
+    const Polar in = port_response(2, t.zin, info.source);
+    const Polar outp = port_response(2, t.zout, info.load);
+    put_field(out, polar_undefined(in) ? NOT_GIVEN : decibels(in.value));
+    put_field(out, polar_undefined(outp) ? NOT_GIVEN : decibels(outp.value));
+    put_field(out, port_response(4, t.zin, info.source).value);
+    put_field(out, port_response(4, t.zout, info.load).value);
+    const Stability st = stability(s);
+    put_field(out, st.k);
+    put_field(out, st.delta);
+    put_field(out, st.mu);
+    put_field(out, st.muPrime);
+    put_field(out, st.maxGainDb);
+    if (delay) put_field(out, next_delay(track, p.entry, p.frequency, gp));
+    out += LINE_END;
+  }
+  return out;
+}
