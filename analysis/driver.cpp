@@ -84,9 +84,9 @@ constexpr double WORK_PER_THREAD_NS = 200000.0;
 // The number of threads that solve a sweep's points, the calling thread included:
 // FERROLAN_THREADS when it is a whole number from 1 to MAX_THREADS (1: the calling thread
 // alone), else the cores of the machine up to DEFAULT_MAX_THREADS.
-static int thread_count(const Console& c) {
-  const char* setting = c.host.getenv ? c.host.getenv("FERROLAN_THREADS") : nullptr;
-  if (setting != nullptr && *setting != '\0') {
+static int thread_count(Console& c) {
+  const char* setting = run_settings(c).threads.c_str();
+  if (*setting != '\0') {
     char* end = nullptr;
     const long n = std::strtol(setting, &end, 10);
     if (*end == '\0' && n >= 1 && n <= MAX_THREADS) return static_cast<int>(n);

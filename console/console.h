@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/keywords.h"
+#include "console/settings.h"
 
 // Token statuses returned by every input routine (a keyword value is 1 and up).
 constexpr int TOK_EMPTY = 0;   // an empty field (a comma), or nothing left for read_rest_of_line
@@ -63,6 +65,7 @@ struct EndOfInput {};   ///< standard input ran out: the program ends as QUIT do
 struct Console {
   Host host;
   const Edition* edition = &EDITION_FERROLAN;
+  std::optional<Settings> settings;  ///< read once through host.getenv (run_settings)
 
   // Input state shared by every reader (console/input.h).
   int lookahead = -2;          ///< the character read but not consumed; -2: read a fresh one

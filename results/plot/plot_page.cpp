@@ -332,8 +332,8 @@ static bool save_page(Plot& p, const char* dir) {
 
 void plot_leave(Plot& p, Console& c) {
   ++p.pagesEnded;
-  const char* dir = c.host.getenv ? c.host.getenv("FERROLAN_PLOT_DIR") : nullptr;
-  if (dir != nullptr && *dir != '\0') {
+  const char* dir = run_settings(c).plot_dir.c_str();
+  if (*dir != '\0') {
     p.saveError.clear();
     // The console stream carries only the program's own sequences: the failure goes to the
     // standard error stream.
