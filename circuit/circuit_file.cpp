@@ -377,7 +377,10 @@ void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file) 
     show_error(c, "Illegal File Name");
     return;
   }
-  std::string path = host_path(c, *circuit_file);
+  load_circuit_path(c, circuit, host_path(c, *circuit_file));
+}
+
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path) {
   std::FILE* file = path.empty() ? nullptr : host_open_read(path);
   if (file == nullptr) {
     show_error(c, "Can't Open File");
