@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/keywords.h"
+#include "console/settings.h"
 
 // Token statuses returned by every input routine (a keyword value is 1 and up).
 constexpr int TOK_EMPTY = 0;   // an empty field (a comma), or nothing left for read_rest_of_line
@@ -47,6 +49,7 @@ struct Edition {
   bool has_delay;           ///< whether Plot offers the Delay part
   KeywordTable plot_parts;  ///< the plot-part keywords of this edition
   const char* version;      ///< shown by --version
+  int smith_part;           ///< the code of Smith in plot_parts: the last one
 };
 extern const Edition EDITION_FERROLAN;
 extern const Edition EDITION_FERROLAN88;
@@ -68,6 +71,7 @@ struct EndOfInput {};   ///< standard input ran out: the program ends as QUIT do
 struct Console {
   Host host;
   const Edition* edition = &EDITION_FERROLAN;
+  std::optional<Settings> settings;  ///< read once through host.getenv (run_settings)
 
   // Input state shared by every reader (console/input.h).
   int lookahead = -2;          ///< the character read but not consumed; -2: read a fresh one

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/services.h"
+
 extern char** environ;
 
 static char fold(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
@@ -65,9 +67,8 @@ std::string host_path(Console& c, const std::string& completed_dos_name) {
   if (rest.size() >= 2 && rest[1] == ':') {
     char letter = fold(rest[0]);
     if (letter < 'A' || letter > 'D') return "";
-    const std::string setting = std::string("FERROLAN_DRIVE_") + letter;
-    const char* value = c.host.getenv ? c.host.getenv(setting.c_str()) : nullptr;
-    if (value == nullptr || value[0] == '\0') return "";
+    const std::string& value = run_settings(c).drives[static_cast<size_t>(letter - 'A')];
+    if (value.empty()) return "";
     dir = value;
     on_drive = true;
     rest.erase(0, 2);
@@ -162,8 +163,8 @@ std::FILE* host_open_read(const std::string& path) {
 static std::vector<std::pair<std::FILE*, pid_t>> spooler_jobs;
 
 static std::string find_spooler(Console& c) {
-  const char* path = c.host.getenv ? c.host.getenv("PATH") : nullptr;
-  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  const std::optional<std::string>& path = run_settings(c).path;
+  std::string dirs = path ? *path : "/usr/local/bin:/usr/bin:/bin";
   size_t from = 0;
   for (;;) {
     size_t colon = dirs.find(':', from);
@@ -184,8 +185,8 @@ static std::string find_spooler(Console& c) {
 }
 
 static const char* printer_file(Console& c) {
-  const char* value = c.host.getenv ? c.host.getenv("FERROLAN_PRINTER") : nullptr;
-  return (value != nullptr && value[0] != '\0') ? value : nullptr;
+  const std::string& value = run_settings(c).printer;
+  return !value.empty() ? value.c_str() : nullptr;
 }
 
 bool printer_available(Console& c) { return printer_file(c) != nullptr || !find_spooler(c).empty(); }

@@ -230,8 +230,8 @@ const std::string& date_text(Console& c) {
   if (!c.date.empty()) return c.date;
   std::tm parts{};
   bool have = false;
-  const char* epoch = c.host.getenv ? c.host.getenv("SOURCE_DATE_EPOCH") : nullptr;
-  if (epoch != nullptr && *epoch != '\0') {
+  const char* epoch = run_settings(c).source_date_epoch.c_str();
+  if (*epoch != '\0') {
     char* end = nullptr;
     errno = 0;
     long long seconds = std::strtoll(epoch, &end, 10);

@@ -69,6 +69,11 @@ int poll_abort(Console& c) {
 
 void request_abort(Console& c) { c.abort_requested = 1; }
 
+const Settings& run_settings(Console& c) {
+  if (!c.settings) c.settings = read_settings(c.host.getenv);
+  return *c.settings;
+}
+
 void forget_typed_line(Console& c) {
   c.lookahead = -2;
   c.input_status = 0;

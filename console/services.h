@@ -6,6 +6,9 @@
 
 #include "console/console.h"
 
+// The run's settings, read through the host at the first call and kept for the rest of the run.
+const Settings& run_settings(Console& c);
+
 // Reports a user error in reverse video at column 45 of row 25, drops the rest of the line,
 // leaves last_status TOK_EOL and the cursor at column 1 of row 1.
 void show_error(Console& c, std::string_view message);

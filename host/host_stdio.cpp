@@ -84,8 +84,8 @@ static void terminal_size(StdioHost& h, int& lines, int& columns) {
       h.cell_height = ws.ws_ypixel / ws.ws_row;
     }
   }
-  if (lines <= 0 && std::getenv("LINES") != nullptr) lines = std::atoi(std::getenv("LINES"));
-  if (columns <= 0 && std::getenv("COLUMNS") != nullptr) columns = std::atoi(std::getenv("COLUMNS"));
+  if (lines <= 0) lines = h.lines_setting;
+  if (columns <= 0) columns = h.columns_setting;
   if (lines <= 0) lines = h.screen.caps.lines > 0 ? h.screen.caps.lines : SCREEN_ROWS;
   if (columns <= 0) columns = h.screen.caps.columns > 0 ? h.screen.caps.columns : SCREEN_COLUMNS;
 }
@@ -586,7 +586,12 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::str
   h.output = choose_console_output(term, h.stdout_terminal, can_draw);
 
   if (h.output == ConsoleOutput::SCREEN) {
-    // What names the terminal's kind, for the pictures of graph pages.
+    // The host's own settings, read once: the size to fall back on, what names the terminal's
+    // kind for the pictures of graph pages, and where the history is kept.
+    const char* lines_text = std::getenv("LINES");
+    const char* columns_text = std::getenv("COLUMNS");
+    h.lines_setting = lines_text != nullptr ? std::atoi(lines_text) : 0;
+    h.columns_setting = columns_text != nullptr ? std::atoi(columns_text) : 0;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
       h.environment.emplace_back(*entry);
     int lines, columns;

@@ -62,6 +62,8 @@ struct StdioHost {
   TermPictureSetup drawn;                ///< what it was last drawn for; its removal matches
   std::vector<PictureRow> rows;          ///< a live page's text rows below the picture
   std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
+  int lines_setting = 0;    ///< LINES, read at the start: the size when the terminal tells none
+  int columns_setting = 0;  ///< COLUMNS, likewise
   int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
   int cell_height = 0;
 

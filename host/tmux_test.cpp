@@ -1,7 +1,9 @@
 // The program in a real terminal: it runs inside tmux, keys go in with send-keys, and the
 // screen comes back with capture-pane.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,30 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-static std::string shell_output(const std::string& command) {
-  std::string out;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-static std::string sh_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char ch : s) {
-    if (ch == '\'') q += "'\\''";
-    else q += ch;
-  }
-  return q + "'";
-}
+#include "tests/process.h"
 
 static bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -73,7 +58,7 @@ class Tmux {
   }
 
   std::string tmux(const std::string& args) {
-    return shell_output("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
+    return command_output("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   void start(int columns, int lines, const std::string& term = "tmux-256color",
              const char* script = "sh run.sh") {
@@ -138,9 +123,39 @@ class Tmux {
     return show("alt=#{alternate_on} cursor=#{cursor_flag} region=#{scroll_region_upper}-"
                 "#{scroll_region_lower}");
   }
+  // Waits until the program has taken every key sent so far and waits for the next one: the
+  // terminal's input queue is empty and the program sleeps, twice in a row. A check that keys
+  // changed nothing comes after this sign, so it cannot pass only because it came too early.
+  bool wait_until_program_waits() {
+    const std::string tty = show("#{pane_tty}");
+    const int program = pid();
+    int idle = 0;
+    return wait_for([&] {
+      idle = keys_taken(tty) && sleeping(program) ? idle + 1 : 0;
+      return idle >= 2;
+    });
+  }
   const std::string& dir() const { return dir_; }
 
  private:
+  // Nothing typed at the terminal is left for the program to read. (Where the program waits for
+  // keys, the terminal is out of canonical mode: the queue counts every key, not whole lines.)
+  static bool keys_taken(const std::string& tty) {
+    int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int pending = -1;
+    bool empty = ::ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
+    ::close(fd);
+    return empty;
+  }
+  // The process sleeps (waits for something) rather than runs.
+  static bool sleeping(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+  }
+
   static inline int count_ = 0;
   std::string dir_;
   std::string server_;
@@ -356,7 +371,7 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   std::vector<std::string> picture = t.rows();
   t.type("abc 12");
   t.keys("C-d Escape Up Left BSpace Tab C-l");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(t.wait_until_program_waits());
   EXPECT_EQ(t.rows(), picture);
   EXPECT_EQ(t.file("pages/plot001.png"), "");  // the page has not ended
 
@@ -380,8 +395,9 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
                    "#{scroll_region_lower}"),
             "1 10,31 7-30");
   EXPECT_NE(t.file("pages/plot002.png"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(t.wait_until_program_waits());  // at the prompt, not at a third page
   EXPECT_EQ(t.file("pages/plot003.png"), "");
+  EXPECT_EQ(t.row(31), " Command?");
 
   // Line editing is back, and what was typed at the picture is not in the history.
   t.keys("Up");
@@ -428,7 +444,7 @@ TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   ASSERT_TRUE(t.wait_for([&] { return t.rows() == picture; }));
   EXPECT_EQ(t.show("#{alternate_on} #{cursor_flag}"), "1 0");
   t.type("xyz");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(t.wait_until_program_waits());
   EXPECT_EQ(t.rows(), picture);
   t.keys("Enter");  // the first page ends, the second goes up
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25) && t.rows() != picture; }));
@@ -438,4 +454,147 @@ TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   t.keys("Enter");
   EXPECT_EQ(t.exit_status(), "0");
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+}
+
+// A live page of TUne: the rows above the last three are a picture in braille symbols, the
+// last three the element's line, its field and value, and the key help.
+static bool live_page(const std::vector<std::string>& rows, int lines) {
+  if (static_cast<int>(rows.size()) != lines) return false;
+  std::vector<std::string> above(rows.begin(), rows.end() - 3);
+  return picture_in_symbols(above, lines - 3) &&
+         rows[static_cast<size_t>(lines - 1)].find("Up/Down step") != std::string::npos;
+}
+
+static std::string joined(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& r : rows) all += r;
+  return all;
+}
+
+TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  write_mode_script(t.dir());
+  t.start(80, 25, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh");
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot g m -20 0");  // the limits, and a first page that Ctrl-C ends
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  std::vector<std::string> text_screen = t.rows();
+  ASSERT_EQ(text_screen[1], "  2   CAP         c1  2  0         1.0000n");
+
+  t.type("tune 2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  EXPECT_EQ(t.row(22), "  2   CAP         c1  2  0         1.0000n");
+  EXPECT_EQ(t.row(23), " C = 1.0000n  E24");
+  EXPECT_NE(t.row(22, true).find("\x1b[7m1.0000n"), std::string::npos) << t.row(22, true);
+  // The first page has the curve (red) and no ghost (white) yet.
+  std::string first = joined(t.rows(true));
+  EXPECT_NE(first.find("38;5;196m"), std::string::npos);
+  EXPECT_EQ(first.find("38;5;231m"), std::string::npos);
+
+  // Two steps up the series: the page follows, the curve as it was stays on it dotted.
+  t.keys("Up");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.2000n")) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); }));
+  std::string tuned = joined(t.rows(true));
+  EXPECT_NE(tuned.find("38;5;196m"), std::string::npos);
+  EXPECT_NE(tuned.find("38;5;231m"), std::string::npos);
+  EXPECT_EQ(t.file("pages/plot002.png"), "");  // only the page kept is saved
+
+  // A typed value, refused with entry's message, then one accepted; Return keeps the values.
+  t.type("2");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Illegal Capacitor Value") != std::string::npos; }));
+  t.type("1.5n");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Value: 1.5n") != std::string::npos; }));
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.5000n"));
+  t.keys("Enter");
+
+  // The text screen is back as it was before TUne; the list shows the kept value.
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  std::vector<std::string> back = t.rows();
+  for (int r = 0; r < 24; ++r) EXPECT_EQ(back[static_cast<size_t>(r)], text_screen[static_cast<size_t>(r)]) << r;
+  ASSERT_TRUE(t.wait_for([&] { return !t.file("pages/plot002.png").empty(); }));
+  EXPECT_EQ(t.file("pages/plot003.png"), "");
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(1, "  2   CAP         c1  2  0         1.5000n"));
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
+
+TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("tune 2 e6");
+  t.keys("Enter");
+  // No limits yet: the dialog first, as Plot asks.
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Limits:") != std::string::npos; }));
+  t.type(" -20 0");  // a blank first: tmux would take a leading '-' for an option
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.5000n"));
+
+  // A new size while tuning: the page and its rows are drawn again for it.
+  t.tmux("resize-window -t t -x 100 -y 30");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); })) << t.tmux("capture-pane -p -t t");
+  EXPECT_EQ(t.row(27), "  2   CAP         c1  2  0         1.5000n");
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(27, "  2   CAP         c1  2  0         2.2000n"));
+
+  // Escape alone restores every value and leaves.
+  t.keys("Escape");
+  ASSERT_TRUE(t.row_is(29, " Command?")) << t.tmux("capture-pane -p -t t");
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+
+  // So does Ctrl-C.
+  t.type("tu 2 fine");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); }));
+  t.keys("PageUp");
+  ASSERT_TRUE(t.row_is(27, "  2   CAP         c1  2  0        10.0000n"));
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(29, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+}
+
+// Without a terminal that shows pictures there is no live page: the plain transcript and the
+// console stream of TERM=h19 refuse TUne with a message and go on.
+TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
+  const std::string script =
+      "rs 50 1\nrl 50 2\nnew elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\nlin 1M 10M 1M\n\n"
+      "plot g m -20 0\n\ntune 2\nlist elem\nquit\n";
+  for (const char* term : {"dumb", "h19"}) {
+    SCOPED_TRACE(term);
+    std::string out = shell_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
+                                   " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
+    std::string message = std::string(term) == "h19" ? "\x1bpGraph Terminal Required\x1bq"
+                                                     : "? Graph Terminal Required";
+    EXPECT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_NE(out.find("  2   CAP         c1  2  0         1.0000n"), std::string::npos);
+  }
 }

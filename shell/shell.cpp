@@ -33,6 +33,7 @@ static void command_cycle_step(Shell& s) {
 int run_session(Shell& s) {
   Console& c = s.con;
   std::feclearexcept(FE_ALL_EXCEPT);
+  run_settings(c);  // the settings are read once, before anything needs them
   screen_open(c);
   cursor_to(c, 25, 2);
   console_write(c, c.edition->banner);
