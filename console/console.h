@@ -44,6 +44,7 @@ struct Edition {
   bool has_delay;           ///< whether Plot offers the Delay part
   KeywordTable plot_parts;  ///< the plot-part keywords of this edition
   const char* version;      ///< shown by --version
+  int smith_part;           ///< the code of Smith in plot_parts: the last one
 };
 extern const Edition EDITION_FERROLAN;
 extern const Edition EDITION_FERROLAN88;
