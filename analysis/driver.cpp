@@ -59,107 +59,173 @@ static bool advance_walk(SweepWalk* w) {
 }
 
 // Whether the walk from here has at least `count` points (a copy is walked).
-static bool has_points(SweepWalk w, int count) {
+static bool has_points(SweepWalk w, long count) {
   if (!(w.frequency <= w.limit)) return false;
-  for (int n = 1; n < count; ++n) {
+  for (long n = 1; n < count; ++n) {
     if (!advance_walk(&w)) return false;
   }
   return true;
 }
 
-// Below these an entry is solved on the calling thread alone: starting the workers and handing
-// points between threads cost more than they save (docs/performance.md has the figures).
-constexpr int PARALLEL_MIN_POINTS = 128;
-constexpr int PARALLEL_MIN_HIGHEST_INDEX = 20;
-constexpr int MAX_WORKERS = 8;
-// Without a setting: more workers than this start more slowly than they solve.
-constexpr unsigned DEFAULT_MAX_WORKERS = 4;
-// Points accumulated ahead of the one being handed on; their slots are reused in turn.
-constexpr uint64_t RING_SLOTS = 256;
-// The point count that tells the workers to stop.
-constexpr uint64_t STOPPED = UINT64_MAX;
+constexpr int MAX_THREADS = 8;
+// Without a setting: more threads than this start more slowly than they solve.
+constexpr unsigned DEFAULT_MAX_THREADS = 4;
+// Points are handed between threads in chunks of about this much work (nanoseconds), so that a
+// thread wakes and a result is waited for once per chunk, not once per point.
+constexpr double CHUNK_WORK_NS = 100000.0;
+constexpr int MAX_CHUNK_POINTS = 64;
+// Chunks accumulated ahead of the one being handed on; their slots are reused in turn.
+constexpr uint64_t RING_CHUNKS = 64;
+// An entry is shared with other threads only when it is expected to take at least this long on
+// one thread; each thread started must be worth this much of the entry's work.
+constexpr double PARALLEL_MIN_WORK_NS = 400000.0;
+constexpr double WORK_PER_THREAD_NS = 200000.0;
 
-// The number of worker threads for sweeps: FERROLAN_THREADS when it is a whole number from 1 to
-// MAX_WORKERS (1: the calling thread alone), else the cores of the machine up to
-// DEFAULT_MAX_WORKERS.
-static int worker_count(Console& c) {
+// The number of threads that solve a sweep's points, the calling thread included:
+// FERROLAN_THREADS when it is a whole number from 1 to MAX_THREADS (1: the calling thread
+// alone), else the cores of the machine up to DEFAULT_MAX_THREADS.
+static int thread_count(Console& c) {
   const char* setting = run_settings(c).threads.c_str();
   if (*setting != '\0') {
     char* end = nullptr;
     const long n = std::strtol(setting, &end, 10);
-    if (*end == '\0' && n >= 1 && n <= MAX_WORKERS) return static_cast<int>(n);
+    if (*end == '\0' && n >= 1 && n <= MAX_THREADS) return static_cast<int>(n);
   }
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::min<unsigned>(cores == 0 ? 1 : cores, DEFAULT_MAX_WORKERS));
+  return static_cast<int>(std::min<unsigned>(cores == 0 ? 1 : cores, DEFAULT_MAX_THREADS));
 }
 
-// One point: its frequency, set by the calling thread, and its result, set by a worker.
-struct PointSlot {
-  double frequency = 0.0;
-  PointResult result{};
-  std::atomic<uint64_t> solved{0};  ///< the point's sequence number + 1 once result is set
+// The expected time of one point on one thread, in nanoseconds, from the size of the network:
+// the stamps, the eliminations, and for dense stamps the plain loops' cubic count (figures of
+// the development machine; only their ratios to the thresholds above matter).
+static double point_work_ns(const Analysis& a) {
+  const double n = a.map.highestIndex;
+  const double stamps = static_cast<double>(a.circuit->elements.size());
+  double ns = 200.0 + 20.0 * stamps + 30.0 * n;
+  if (a.denseStamps) ns += 0.4 * n * n * n;
+  return ns;
+}
+
+// Where threads sleep until another signals: a count that every signal raises, and the number
+// of threads asleep or about to sleep, so that a signal with nobody waiting costs no system call.
+struct Signal {
+  std::atomic<uint32_t> count{0};
+  std::atomic<int> sleepers{0};
 };
 
-// The points of one entry shared between the calling thread and the workers. Point s lives in
-// slot s % RING_SLOTS; the calling thread writes its frequency and then raises `accumulated`
-// past s; a worker claims it by raising `claimed`, solves it and stores s + 1 in its slot; the
-// calling thread reads the result and only then gives the slot to point s + RING_SLOTS.
-struct PointRing {
-  std::unique_ptr<PointSlot[]> slots{new PointSlot[RING_SLOTS]};
-  std::atomic<uint64_t> accumulated{0};
+// Wakes the threads sleeping at s; called after the change they wait for.
+static void signal_all(Signal& s) {
+  s.count.fetch_add(1, std::memory_order_seq_cst);
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.count.notify_all();
+}
+
+// Sleeps at s unless ready() holds, checked once more with this thread counted among the
+// sleepers: a change made after that check signals a count other than the one seen.
+template <class Ready>
+static void sleep_until(Signal& s, Ready ready) {
+  const uint32_t seen = s.count.load(std::memory_order_seq_cst);
+  s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+  if (!ready()) s.count.wait(seen, std::memory_order_seq_cst);
+  s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+// One chunk of consecutive points of one entry: their frequencies, set by the calling thread,
+// and their results, set by the thread that claimed the chunk.
+struct Chunk {
+  int count = 0;
+  double frequency[MAX_CHUNK_POINTS];
+  PointResult result[MAX_CHUNK_POINTS];
+  std::atomic<uint64_t> solved{0};  ///< the chunk's sequence number + 1 once every result is set
+};
+
+// The chunks of one analysis shared between the calling thread and the workers. Chunk q lives
+// in slot q % RING_CHUNKS; the calling thread fills it and then raises `published` past q; a
+// thread claims it by raising `claimed`, solves it and stores q + 1 in its `solved`; the calling
+// thread hands its rows on and only then reuses the slot for chunk q + RING_CHUNKS. The
+// sequence numbers run on over the entries of the analysis: a chunk holds points of one entry.
+// Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
+// while the chunk it hands on next is being solved and nothing is left to claim.
+struct ChunkRing {
+  std::unique_ptr<Chunk[]> chunks{new Chunk[RING_CHUNKS]};
+  std::atomic<uint64_t> published{0};
   std::atomic<uint64_t> claimed{0};
   std::atomic<bool> stop{false};
+  Signal work;
+  Signal done;
 };
 
-// A worker: solves claimed points on its own work area until the ring is stopped.
-static void solve_points(PointRing& ring, Analysis& a, const Circuit& circuit) {
-  for (;;) {
-    uint64_t s = ring.claimed.load(std::memory_order_relaxed);
-    for (;;) {
-      if (ring.stop.load(std::memory_order_acquire)) return;
-      const uint64_t ready = ring.accumulated.load(std::memory_order_acquire);
-      if (s < ready) {
-        if (!ring.claimed.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel)) continue;
-        if (ring.stop.load(std::memory_order_acquire)) return;
-        break;
-      }
-      ring.accumulated.wait(ready, std::memory_order_acquire);
-      s = ring.claimed.load(std::memory_order_relaxed);
-    }
-    PointSlot& slot = ring.slots[s % RING_SLOTS];
-    const double f = slot.frequency;
+// Whether a published chunk is left to claim.
+static bool claimable(const ChunkRing& ring) {
+  return ring.claimed.load(std::memory_order_seq_cst) <
+         ring.published.load(std::memory_order_seq_cst);
+}
+
+// Solves every point of chunk q on the work area a.
+static void solve_chunk(ChunkRing& ring, uint64_t q, Analysis& a, const Circuit& circuit) {
+  Chunk& k = ring.chunks[q % RING_CHUNKS];
+  for (int n = 0; n < k.count; ++n) {
+    const double f = k.frequency[n];
     set_frequency(a, f);
     build_matrix(a);
-    slot.result = compute_responses(a.port, circuit, f);
-    slot.solved.store(s + 1, std::memory_order_release);
-    slot.solved.notify_one();
+    k.result[n] = compute_responses(a.port, circuit, f);
+  }
+  k.solved.store(q + 1, std::memory_order_seq_cst);
+  signal_all(ring.done);
+}
+
+// Claims the next published chunk; false when none is waiting.
+static bool claim_chunk(ChunkRing& ring, uint64_t* q) {
+  uint64_t c = ring.claimed.load(std::memory_order_relaxed);
+  while (c < ring.published.load(std::memory_order_acquire)) {
+    if (ring.claimed.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) {
+      *q = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A worker: solves claimed chunks on its own work area, sleeping while there are none, until
+// the ring is stopped.
+static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
+  for (;;) {
+    if (ring.stop.load(std::memory_order_acquire)) return;
+    uint64_t q;
+    if (claim_chunk(ring, &q)) {
+      if (ring.stop.load(std::memory_order_acquire)) return;
+      solve_chunk(ring, q, a, circuit);
+      continue;
+    }
+    sleep_until(ring.work, [&] {
+      return ring.stop.load(std::memory_order_seq_cst) || claimable(ring);
+    });
   }
 }
 
-// The workers of one entry; however the entry ends (the last point, Ctrl-Break, a consumer that
-// throws), they are stopped and joined before the ring goes.
+// The worker threads of one analysis, started at the first entry that pays for them and kept to
+// its end; however the analysis ends (its last entry, Ctrl-Break, a consumer that throws), they
+// are stopped and joined before the ring goes.
 struct WorkerPool {
-  PointRing ring;
+  ChunkRing ring;
   std::vector<std::unique_ptr<Analysis>> areas;
   std::vector<std::thread> threads;
+  int chunkPoints = 1;
   ~WorkerPool() {
-    // A changed count wakes the workers that wait for points; each then sees the stop.
-    ring.stop.store(true, std::memory_order_release);
-    ring.accumulated.store(STOPPED, std::memory_order_release);
-    ring.accumulated.notify_all();
+    ring.stop.store(true, std::memory_order_seq_cst);
+    signal_all(ring.work);
     for (std::thread& t : threads) t.join();
     for (auto& a : areas) free_matrix(*a);
   }
 };
 
-// Starts up to `count` workers, each with a work area of its own; returns how many run (0 when
-// no area or thread could be had).
+// Starts up to `count` workers, each with a work area of its own; returns how many run.
 static int start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
   for (int n = 0; n < count; ++n) {
     auto a = std::make_unique<Analysis>();
     if (!map_nodes(*a, circuit) || !allocate_matrix(*a)) break;
     try {
-      pool.threads.emplace_back(solve_points, std::ref(pool.ring), std::ref(*a), std::cref(circuit));
+      pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::ref(*a),
+                                std::cref(circuit));
     } catch (const std::system_error&) {
       free_matrix(*a);
       break;
@@ -169,48 +235,67 @@ static int start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
   return static_cast<int>(pool.threads.size());
 }
 
-// Accumulates the walk's points into the ring up to `limit` points in all; false once the walk
-// has ended.
-static bool accumulate(PointRing& ring, SweepWalk* w, bool more, uint64_t limit) {
-  uint64_t s = ring.accumulated.load(std::memory_order_relaxed);
-  const uint64_t first = s;
-  while (more && s < limit) {
-    ring.slots[s % RING_SLOTS].frequency = w->frequency;
-    ++s;
-    more = advance_walk(w);
+// Fills and publishes chunks of the walk's points up to chunk `limit` (exclusive); false once
+// the walk has ended.
+static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t limit) {
+  ChunkRing& ring = pool.ring;
+  uint64_t q = ring.published.load(std::memory_order_relaxed);
+  const uint64_t first = q;
+  while (more && q < limit) {
+    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    int n = 0;
+    while (more && n < pool.chunkPoints) {
+      k.frequency[n++] = w->frequency;
+      more = advance_walk(w);
+    }
+    k.count = n;
+    ++q;
   }
-  if (s != first) {
-    ring.accumulated.store(s, std::memory_order_release);
-    ring.accumulated.notify_all();
+  if (q != first) {
+    ring.published.store(q, std::memory_order_seq_cst);
+    signal_all(ring.work);
   }
   return more;
 }
 
-// The points of one entry solved by the workers and handed on in order from this thread.
-// Returns 1 when the entry is done, 0 when Ctrl-Break ended the analysis (the consumer's abort
-// has been called), -1 when no worker could be started and nothing was handed on.
-static int run_parallel(Console& c, const Circuit& circuit, SweepWalk w, int kind,
-                        const SweepConsumer& consumer, int workers) {
-  WorkerPool pool;
-  if (start_workers(pool, circuit, workers) == 0) return -1;
-  PointRing& ring = pool.ring;
-  bool more = accumulate(ring, &w, true, RING_SLOTS);
-  for (uint64_t s = 0; s < ring.accumulated.load(std::memory_order_relaxed); ++s) {
-    PointSlot& slot = ring.slots[s % RING_SLOTS];
-    for (uint64_t v = slot.solved.load(std::memory_order_acquire); v != s + 1;
-         v = slot.solved.load(std::memory_order_acquire)) {
-      slot.solved.wait(v, std::memory_order_acquire);
+// The points of one entry solved in chunks by the workers and by this thread, and handed on in
+// order from this thread. This thread solves a chunk itself whenever the one it is to hand on
+// next is not ready and another is waiting. false when Ctrl-Break ended the analysis (the
+// consumer's abort has been called).
+static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPool& pool,
+                       SweepWalk w, int kind, const SweepConsumer& consumer) {
+  ChunkRing& ring = pool.ring;
+  const uint64_t start = ring.published.load(std::memory_order_relaxed);
+  bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + RING_CHUNKS);
+  for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
+    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    for (;;) {
+      const uint64_t v = k.solved.load(std::memory_order_acquire);
+      if (v == q + 1) break;
+      uint64_t mine;
+      if (claim_chunk(ring, &mine)) {
+        solve_chunk(ring, mine, a, circuit);
+        continue;
+      }
+      sleep_until(ring.done, [&] {
+        return k.solved.load(std::memory_order_seq_cst) == q + 1 || claimable(ring);
+      });
     }
-    if (poll_abort(c) == 1) {
-      ring.stop.store(true, std::memory_order_release);
-      consumer.abort();
-      return 0;
+    for (int n = 0; n < k.count; ++n) {
+      if (poll_abort(c) == 1) {
+        ring.stop.store(true, std::memory_order_seq_cst);
+        consumer.abort();
+        return false;
+      }
+      consumer.row(k.result[n], kind);
     }
-    const PointResult r = slot.result;
-    if (more) more = accumulate(ring, &w, more, s + 1 + RING_SLOTS);
-    consumer.row(r, kind);
+    // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
+    // per half ring.
+    if (more && ring.published.load(std::memory_order_relaxed) <= q + 1 + RING_CHUNKS / 2) {
+      more = publish_chunks(pool, &w, more, q + 1 + RING_CHUNKS);
+    }
   }
-  return 1;
+  return true;
 }
 
 // The points of one entry, each solved and handed on in turn on this thread. false when
@@ -232,23 +317,36 @@ static bool run_serial(Console& c, Analysis& a, const Circuit& circuit, SweepWal
 }
 
 // Runs every entry; returns when the list is done, a begin refused, Ctrl-Break was taken or a
-// Single entry was reached under Plot.
+// Single entry was reached under Plot. An entry expected to take long enough is shared with
+// worker threads, started then for the rest of the analysis as many as its work pays for.
 static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot_mode,
                        const SweepConsumer& consumer) {
   set_break_phase(c, BreakPhase::COMMAND);
   poll_abort(c);
-  const int workers = worker_count(c);
+  const int threads = thread_count(c);
+  const double pointNs = point_work_ns(a);
+  const long minPoints = static_cast<long>(std::ceil(PARALLEL_MIN_WORK_NS / pointNs));
+  std::unique_ptr<WorkerPool> pool;
   for (const FreqSweep& e : circuit.sweeps) {
     SweepWalk w;
     if (!start_walk(e, plot_mode, &w)) return;
     if (consumer.begin(e) == 0) return;
-    int outcome = -1;
-    if (workers > 1 && a.map.highestIndex >= PARALLEL_MIN_HIGHEST_INDEX &&
-        has_points(w, PARALLEL_MIN_POINTS)) {
-      outcome = run_parallel(c, circuit, w, e.kind, consumer, workers);
+    if (!pool && threads > 1 && has_points(w, minPoints)) {
+      // As many workers as the entry's work pays for, counted up to what it can give them.
+      int workers = 1;
+      while (workers < threads - 1 &&
+             has_points(w, static_cast<long>(std::ceil(WORK_PER_THREAD_NS * (workers + 2) /
+                                                       pointNs)))) {
+        ++workers;
+      }
+      pool = std::make_unique<WorkerPool>();
+      pool->chunkPoints =
+          std::clamp(static_cast<int>(CHUNK_WORK_NS / pointNs), 1, MAX_CHUNK_POINTS);
+      if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }
-    if (outcome == -1) outcome = run_serial(c, a, circuit, w, e.kind, consumer) ? 1 : 0;
-    if (outcome == 0) return;
+    const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)
+                           : run_serial(c, a, circuit, w, e.kind, consumer);
+    if (!done) return;
     consumer.end();
   }
 }

@@ -34,6 +34,7 @@ struct Host {
   std::function<bool()> take_break;                 ///< true once for each Ctrl-Break not yet taken
   std::function<std::time_t()> now;                 ///< seconds since 1970 for the date text
   std::function<const char*(const char*)> getenv;   ///< a setting, or nullptr when unset
+  bool keyboard = false;  ///< a person types the input at a terminal: Help waits between pages
 };
 
 // The two editions differ only in this record; each executable's main picks one.
@@ -44,6 +45,7 @@ struct Edition {
   bool has_delay;           ///< whether Plot offers the Delay part
   KeywordTable plot_parts;  ///< the plot-part keywords of this edition
   const char* version;      ///< shown by --version
+  int smith_part;           ///< the code of Smith in plot_parts: the last one
 };
 extern const Edition EDITION_FERROLAN;
 extern const Edition EDITION_FERROLAN88;

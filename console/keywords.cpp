@@ -21,10 +21,12 @@ const char* const KW_INFINITY[] = {"Inf", ""};
 // ORDER PLOT_RESPONSES: the positions are the PLOT_ codes of results/plot/plot_setup.h.
 const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
 // ORDER PLOT_PARTS: the positions are the PART_ codes of results/plot/plot_setup.h; the
-// earlier edition's table is the same without Delay.
-const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", ""};
-const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", ""};
+// earlier edition's table is the same without Delay, so its Smith (Edition::smith_part) is 5.
+const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", "Smith",
+                                     ""};
+const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", "Smith", ""};
 const char* const KW_EMPTY[] = {""};
+const char* const KW_PLOT_LIMITS[] = {"Auto", ""};
 // ORDER TUNE_SERIES: the positions are the TuneSeries codes of circuit/tuning.h.
 const char* const KW_TUNE_SERIES[] = {"E6", "E12", "E24", "E48", "E96", "E192", "Fine", ""};
 

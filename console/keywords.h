@@ -13,9 +13,10 @@ extern const char* const KW_GAIN_RESPONSES[];    // Gp V Z I Y
 extern const char* const KW_OUTPUT_OPTIONS[];    // Ckt Resp Elem Freq Off Touchstone CSv
 extern const char* const KW_INFINITY[];          // Inf
 extern const char* const KW_PLOT_RESPONSES[];    // Input Gain Output
-extern const char* const KW_PLOT_PARTS[];        // Magnitude Angle Real Imaginary Delay
+extern const char* const KW_PLOT_PARTS[];        // Magnitude Angle Real Imaginary Delay Smith
 extern const char* const KW_PLOT_PARTS_88[];     // the same without Delay
 extern const char* const KW_EMPTY[];             // no keyword: every word is TOK_BAD
+extern const char* const KW_PLOT_LIMITS[];       // Auto, where a lower limit may stand
 extern const char* const KW_TUNE_SERIES[];       // ORDER TUNE_SERIES: E6 E12 E24 E48 E96 E192 Fine
 
 // The value (1..) of the first keyword that the word matches, or TOK_BAD.

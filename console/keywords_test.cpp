@@ -97,7 +97,7 @@ TEST(KeywordMatch, EveryKeywordMatchesItselfInAnyCase) {
   const KeywordTable tables[] = {KW_LIST_KINDS,      KW_ELEMENT_TYPES,  KW_SWEEP_TYPES,
                                  KW_INPUT_RESPONSES, KW_GAIN_RESPONSES, KW_OUTPUT_OPTIONS,
                                  KW_INFINITY,        KW_PLOT_RESPONSES, KW_PLOT_PARTS,
-                                 KW_PLOT_PARTS_88};
+                                 KW_PLOT_PARTS_88,   KW_PLOT_LIMITS};
   for (KeywordTable table : tables) {
     for (int i = 0; table[i][0] != '\0'; ++i) {
       SCOPED_TRACE(table[i]);
@@ -129,9 +129,10 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
        {"Ckt", "Resp", "Elem", "Freq", "Off", "Touchstone", "CSv"}},
       {"infinity", KW_INFINITY, {"Inf"}},
       {"plot responses", KW_PLOT_RESPONSES, {"Input", "Gain", "Output"}},
-      {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay"}},
-      {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary"}},
+      {"plot parts", KW_PLOT_PARTS, {"Magnitude", "Angle", "Real", "Imaginary", "Delay", "Smith"}},
+      {"plot parts 88", KW_PLOT_PARTS_88, {"Magnitude", "Angle", "Real", "Imaginary", "Smith"}},
       {"empty", KW_EMPTY, {}},
+      {"plot limits", KW_PLOT_LIMITS, {"Auto"}},
       {"tune series", KW_TUNE_SERIES, {"E6", "E12", "E24", "E48", "E96", "E192", "Fine"}},
   };
   for (const Case& k : cases) {
@@ -150,4 +151,10 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
 TEST(KeywordMatch, EditionsCarryTheirOwnPlotParts) {
   EXPECT_EQ(keyword_match(EDITION_FERROLAN.plot_parts, "delay"), 5);
   EXPECT_EQ(keyword_match(EDITION_FERROLAN88.plot_parts, "delay"), TOK_BAD);
+  // Smith is the last part of each edition, so its code differs between them.
+  for (const Edition* e : {&EDITION_FERROLAN, &EDITION_FERROLAN88}) {
+    SCOPED_TRACE(e->program);
+    EXPECT_EQ(keyword_match(e->plot_parts, "s"), e->smith_part);
+    EXPECT_EQ(keyword_at(e->plot_parts, e->smith_part + 1), nullptr);
+  }
 }

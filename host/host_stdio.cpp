@@ -570,6 +570,7 @@ void stdio_host_connect(StdioHost& h, Host& host) {
   host.take_break = [&h] { return host_take_break(h); };
   host.now = [] { return std::time(nullptr); };
   host.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+  host.keyboard = h.stdin_terminal;
 }
 
 bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {

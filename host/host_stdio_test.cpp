@@ -2,7 +2,6 @@
 #include "host/host_stdio.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,44 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/process.h"
 #include "tests/session.h"
-
-struct ProgramRun {
-  int status = -1;  ///< the exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs a shell command line with input on its standard input; both outputs are collected.
-static ProgramRun run_command(const std::string& command, const std::string& input) {
-  char dir_template[] = "/tmp/ferrolan-host-test-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  ProgramRun r;
-  if (dir == nullptr) return r;
-  std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out",
-              err = std::string(dir) + "/err";
-  std::ofstream(in, std::ios::binary) << input;
-  std::string line = "(" + command + ") <" + in + " >" + out + " 2>" + err;
-  int raw = std::system(line.c_str());
-  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
-  auto slurp = [](const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  rmdir(dir);
-  return r;
-}
 
 static const char* const SESSION_SCRIPT =
     "bogus\n1/3\nappend elem\nres r1 1 x\nres r1 1 0 50\ncap c1 1 0 10p\n\n"
@@ -101,7 +66,7 @@ TEST(Transcript, PipedScriptGivesTheTranscriptByteForByte) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.env);
-    ProgramRun r = run_command(std::string("env ") + k.env + " " + FERROLAN_BINARY, k.script);
+    CommandRun r = run_command(std::string("env ") + k.env + " " + FERROLAN_BINARY, k.script);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, SESSION_TRANSCRIPT);
     EXPECT_EQ(r.err, "");
@@ -109,7 +74,7 @@ TEST(Transcript, PipedScriptGivesTheTranscriptByteForByte) {
 }
 
 TEST(Transcript, EndOfInputEndsTheRunWithNothingLeftOpen) {
-  ProgramRun r = run_command(std::string("TERM=dumb ") + FERROLAN_BINARY, "bogus");
+  CommandRun r = run_command(std::string("TERM=dumb ") + FERROLAN_BINARY, "bogus");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "\n                        Ferrolan           10/3/89\n"
@@ -128,6 +93,7 @@ TEST(Options, HelpVersionAndWrongOptions) {
       {FERROLAN_BINARY, "--help", 0, "Usage: ferrolan [--help] [--version]", ""},
       {FERROLAN_BINARY, "-h", 0, "FERROLAN_DRIVE_A", ""},
       {FERROLAN88_BINARY, "--help", 0, "man ferrolan88", ""},
+      {FERROLAN_BINARY, "--help", 0, "At the prompt, Help lists every command", ""},
       {FERROLAN_BINARY, "--version", 0, "ferrolan (edition of 10/3/89)\n", ""},
       {FERROLAN88_BINARY, "--version", 0, "ferrolan88 (edition of 8/15/88)\n", ""},
       {FERROLAN_BINARY, "--verbose", 2, "", "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},
@@ -135,7 +101,7 @@ TEST(Options, HelpVersionAndWrongOptions) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.binary) + " " + k.args);
-    ProgramRun r = run_command(std::string(k.binary) + " " + k.args, "quit\n");
+    CommandRun r = run_command(std::string(k.binary) + " " + k.args, "quit\n");
     EXPECT_EQ(r.status, k.status);
     if (k.out_has.empty()) {
       EXPECT_EQ(r.out, "");
@@ -151,7 +117,7 @@ TEST(Options, HelpVersionAndWrongOptions) {
 }
 
 TEST(Options, HelpNamesEverySetting) {
-  ProgramRun r = run_command(std::string(FERROLAN_BINARY) + " --help", "");
+  CommandRun r = run_command(std::string(FERROLAN_BINARY) + " --help", "");
   for (const char* name : {"SOURCE_DATE_EPOCH", "FERROLAN_PLOT_DIR", "FERROLAN_PRINTER",
                            "FERROLAN_DRIVE_A", "TERM", "XDG_STATE_HOME", "h19"}) {
     EXPECT_NE(r.out.find(name), std::string::npos) << name;
@@ -183,7 +149,7 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
     SCOPED_TRACE(k.env);
     char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
     std::string dir = mkdtemp(dir_template);
-    ProgramRun r = run_command(
+    CommandRun r = run_command(
         std::string("env ") + k.env + " FERROLAN_PLOT_DIR=" + dir + " " + FERROLAN_BINARY,
         PLOT_SCRIPT);
     EXPECT_EQ(r.status, 0);

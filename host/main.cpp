@@ -48,7 +48,9 @@ static void print_help(const Edition& e) {
       "Exit status: 0 after QUIT or the end of the input; 1 when the terminal is too small\n"
       "(80 x 25 is needed); 2 for a wrong option.\n"
       "\n"
-      "The commands are described in %s(1): man %s\n",
+      "At the prompt, Help lists every command, element and option, and Help WORD tells\n"
+      "more about one (Help Plot, Help Res). The commands are described in %s(1):\n"
+      "man %s, and in docs/reference.md.\n",
       e.program, e.program, e.program);
 }
 

@@ -1,7 +1,9 @@
 // The program in a real terminal: it runs inside tmux, keys go in with send-keys, and the
 // screen comes back with capture-pane.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,30 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-static std::string shell_output(const std::string& command) {
-  std::string out;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-static std::string sh_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char ch : s) {
-    if (ch == '\'') q += "'\\''";
-    else q += ch;
-  }
-  return q + "'";
-}
+#include "tests/process.h"
 
 static bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -73,7 +58,7 @@ class Tmux {
   }
 
   std::string tmux(const std::string& args) {
-    return shell_output("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
+    return command_output("tmux -L " + server_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   void start(int columns, int lines, const std::string& term = "tmux-256color",
              const char* script = "sh run.sh") {
@@ -138,9 +123,39 @@ class Tmux {
     return show("alt=#{alternate_on} cursor=#{cursor_flag} region=#{scroll_region_upper}-"
                 "#{scroll_region_lower}");
   }
+  // Waits until the program has taken every key sent so far and waits for the next one: the
+  // terminal's input queue is empty and the program sleeps, twice in a row. A check that keys
+  // changed nothing comes after this sign, so it cannot pass only because it came too early.
+  bool wait_until_program_waits() {
+    const std::string tty = show("#{pane_tty}");
+    const int program = pid();
+    int idle = 0;
+    return wait_for([&] {
+      idle = keys_taken(tty) && sleeping(program) ? idle + 1 : 0;
+      return idle >= 2;
+    });
+  }
   const std::string& dir() const { return dir_; }
 
  private:
+  // Nothing typed at the terminal is left for the program to read. (Where the program waits for
+  // keys, the terminal is out of canonical mode: the queue counts every key, not whole lines.)
+  static bool keys_taken(const std::string& tty) {
+    int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int pending = -1;
+    bool empty = ::ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
+    ::close(fd);
+    return empty;
+  }
+  // The process sleeps (waits for something) rather than runs.
+  static bool sleeping(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+  }
+
   static inline int count_ = 0;
   std::string dir_;
   std::string server_;
@@ -356,7 +371,7 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   std::vector<std::string> picture = t.rows();
   t.type("abc 12");
   t.keys("C-d Escape Up Left BSpace Tab C-l");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(t.wait_until_program_waits());
   EXPECT_EQ(t.rows(), picture);
   EXPECT_EQ(t.file("pages/plot001.png"), "");  // the page has not ended
 
@@ -380,8 +395,9 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
                    "#{scroll_region_lower}"),
             "1 10,31 7-30");
   EXPECT_NE(t.file("pages/plot002.png"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(t.wait_until_program_waits());  // at the prompt, not at a third page
   EXPECT_EQ(t.file("pages/plot003.png"), "");
+  EXPECT_EQ(t.row(31), " Command?");
 
   // Line editing is back, and what was typed at the picture is not in the history.
   t.keys("Up");
@@ -428,7 +444,7 @@ TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   ASSERT_TRUE(t.wait_for([&] { return t.rows() == picture; }));
   EXPECT_EQ(t.show("#{alternate_on} #{cursor_flag}"), "1 0");
   t.type("xyz");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(t.wait_until_program_waits());
   EXPECT_EQ(t.rows(), picture);
   t.keys("Enter");  // the first page ends, the second goes up
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25) && t.rows() != picture; }));
@@ -574,7 +590,7 @@ TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
       "plot g m -20 0\n\ntune 2\nlist elem\nquit\n";
   for (const char* term : {"dumb", "h19"}) {
     SCOPED_TRACE(term);
-    std::string out = shell_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
+    std::string out = command_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
                                    " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
     std::string message = std::string(term) == "h19" ? "\x1bpGraph Terminal Required\x1bq"
                                                      : "? Graph Terminal Required";

@@ -13,7 +13,7 @@ struct Command {
   CommandHandler handler;  ///< nullptr only in the entry that ends the table
 };
 
-// ORDER COMMANDS: every command, NEW (1) to TUne (22), a command's number being its position;
+// ORDER COMMANDS: every command, NEW (1) to Help (23), a command's number being its position;
 // ended by {"", nullptr}.
 extern const Command COMMANDS[];
 // How many commands COMMANDS holds.
@@ -45,6 +45,7 @@ void cmd_load(Shell& s);       // 19 LOad
 void cmd_get(Shell& s);        // 20 GET
 void cmd_plot(Shell& s);       // 21 Plot
 void cmd_tune(Shell& s);       // 22 TUne: one element's values at the keyboard, the graph live
+void cmd_help(Shell& s);       // 23 Help
 
 // A number typed at the prompt: evaluated and shown in the message area.
 void show_prompt_number(Shell& s);

@@ -30,6 +30,7 @@ constexpr Command COMMANDS[] = {
     {"GET", cmd_get},
     {"Plot", cmd_plot},
     {"TUne", cmd_tune},
+    {"Help", cmd_help},
     {"", nullptr},
 };
 // clang-format on

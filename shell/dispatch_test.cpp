@@ -72,7 +72,7 @@ TEST(CommandTable, HoldsEveryCommandInOrderWithItsHandler) {
       "NEW",   "CLear", "List", "Append", "Insert", "Change", "DELete",
       "Print", "QUIT",  "RS",   "RL",     "SAve",   "Title",  "DIRectory",
       "ANal",  "INPut", "Gain", "SOurce", "LOad",   "GET",    "Plot",
-      "TUne"};
+      "TUne",  "Help"};
   ASSERT_EQ(COMMAND_COUNT, static_cast<int>(words.size()));
   for (int n = 1; n <= COMMAND_COUNT; ++n) {
     const std::string& word = words[static_cast<size_t>(n - 1)];

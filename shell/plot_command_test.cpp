@@ -336,6 +336,9 @@ TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
       {&EDITION_FERROLAN, "plot g d 0 40n\n\n", "rc_delay_lin_448.png", lin_entry(1e6, 20e6, 5e5)},
       {&EDITION_FERROLAN88, "plot i i -30 30\n\n", "rc_input_lin_225.png",
        lin_entry(1e6, 50e6, 1e6)},
+      {&EDITION_FERROLAN, "plot i s\n\n", "rc_smith_input_448.png", log_entry(1e5, 1e9, 60)},
+      {&EDITION_FERROLAN88, "plot o s\n\n", "rc_smith_output_225.png", log_entry(1e5, 1e9, 60)},
+      {&EDITION_FERROLAN, "plot g m auto\n\n", "rc_gain_auto_448.png", log_entry(1e5, 1e9, 60)},
   };
   const std::string fixtures = std::string(FERROLAN_SOURCE_DIR) + "/results/plot/testdata/";
   bool update = std::getenv("FERROLAN_UPDATE_FIXTURES") != nullptr;

@@ -185,6 +185,20 @@ static void draw_page(Tuning& t) {
   p.display.showLive(p.device, text_rows(t));
 }
 
+// Limits chosen from the entry as it is before tuning, and stored, as Plot's Auto does.
+static void auto_limits(Tuning& t) {
+  Plot& p = t.s.plot;
+  Console& c = t.s.con;
+  plot_page_draw(p, c, t.s.circuit, *t.sweep, -1, 1);
+  std::vector<PlotPoint> curve;
+  analyze_entry(t.analysis, t.s.circuit, *t.sweep, [&](const PointResult& r, int kind) {
+    plot_point(p, c, t.s.circuit, r, kind);
+    curve.push_back({p.page.previousX, p.page.previousY});
+  });
+  plot_curve_limits(p.page, curve, &t.low, &t.high);
+  plot_auto_store(p.settings, *t.sweep, t.low, t.high);
+}
+
 // What the page does after a key: go on, keep the values and leave, or restore and leave.
 enum class After { STAY, KEEP, RESTORE, END_OF_INPUT };
 
@@ -307,8 +321,10 @@ void cmd_tune(Shell& s) {
     show_error(c, "Illegal Element");
     return;
   }
-  if (plot_choose_limits(c, p.settings, *t.sweep, &t.low, &t.high) == 0) return;
+  int chosen = plot_choose_limits(c, p.settings, *t.sweep, &t.low, &t.high);
+  if (chosen == 0) return;
   if (!allocate_matrix(t.analysis)) return;
+  if (chosen == PLOT_LIMITS_AUTO) auto_limits(t);
   t.original = t.element();
   poll_abort(c);
 

@@ -322,3 +322,19 @@ TEST(TuneCommand, TheTextScreenIsAsBefore) {
   EXPECT_EQ(run.t.row(7), "  2   CAP         c1  2  0       100.0000p");
   EXPECT_EQ(run.element(2).values[0], typed("110p"));
 }
+
+TEST(TuneCommand, AutoLimitsAreChosenFromTheEntryAsPlotChoosesThem) {
+  LiveRun plotted;
+  plotted.run("plot g m auto\n\n", {});
+  double low = plotted.t.shell.circuit.sweeps[0].plotLow;
+  double high = plotted.t.shell.circuit.sweeps[0].plotHigh;
+  ASSERT_NE(low, NOT_GIVEN);
+  // Auto is still the setting: TUne chooses the limits afresh, from the untuned circuit.
+  LiveRun run;
+  run.run("plot g m auto\n\ntune 2\n", keys({PAUSE, UP, PAUSE, RETURN}));
+  ASSERT_EQ(run.pages.size(), 2u);
+  EXPECT_EQ(run.t.shell.plot.page.y0, low);
+  EXPECT_EQ(run.t.shell.plot.page.y1, high);
+  EXPECT_EQ(run.t.shell.circuit.sweeps[0].plotLow, low);
+  EXPECT_GT(count_colour(run.pages[1], COLOUR_CURVE), 100);
+}

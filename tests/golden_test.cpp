@@ -9,20 +9,18 @@
 #include <string>
 
 #include "tests/fixtures.h"
+#include "tests/process.h"
 
 namespace fs = std::filesystem;
 
 // Runs a program over the script in dir with a plain terminal and a fixed date; its stdout.
 static std::string run_script(const char* binary, const fs::path& dir, const fs::path& script) {
-  std::string cmd = "cd '" + dir.string() + "' && TERM=dumb SOURCE_DATE_EPOCH=0 " +
-                    "FERROLAN_PRINTER=PRINTER.OUT '" + binary + "' < '" + script.string() + "'";
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return "";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << "exit status of " << cmd;
+  std::string cmd = "cd " + sh_quoted(dir.string()) + " && TERM=dumb SOURCE_DATE_EPOCH=0 " +
+                    "FERROLAN_PRINTER=PRINTER.OUT " + sh_quoted(binary) + " < " +
+                    sh_quoted(script.string());
+  int status = -1;
+  std::string out = command_output(cmd, &status);
+  EXPECT_EQ(status, 0) << "exit status of " << cmd;
   return out;
 }
 

@@ -41,6 +41,50 @@ double plot_nice_step(double low, double high, int n) {
   return step;
 }
 
+void plot_auto_limits(const double* values, std::size_t n, double* low, double* high) {
+  double lo = 0, hi = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    double v = values[i];
+    if (!(std::fabs(v) < PLOT_VSWR_INFINITE)) continue;  // not a number, or infinite
+    if (!any || v < lo) lo = v;
+    if (!any || v > hi) hi = v;
+    any = true;
+  }
+  if (!any) {
+    *low = -1;
+    *high = 1;
+    return;
+  }
+  lo = std::clamp(lo, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+  hi = std::clamp(hi, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+  // Flat: no difference that a label of the curve's own size could show.
+  if (hi - lo <= 1e-9 * std::max(std::fabs(lo), std::fabs(hi))) {
+    double centre = lo / 2 + hi / 2;
+    double half = centre != 0 ? std::fabs(centre) * 0.1 : 1;
+    lo = centre - half;
+    hi = centre + half;
+  }
+  // Out to multiples of the step that the labels of the widened window will have.
+  double l = lo, h = hi, step = 0;
+  for (int round = 0; round < 8; ++round) {
+    double next = plot_nice_step(l, h, 7);
+    if (!(next > 0)) break;
+    if (next == step) break;
+    step = next;
+    l = std::floor(lo / step) * step;
+    h = std::ceil(hi / step) * step;
+  }
+  l = std::clamp(l, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+  h = std::clamp(h, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+  if (!(l < h)) {
+    l = lo;
+    h = hi;
+  }
+  *low = l;
+  *high = h;
+}
+
 // The page's texts live in a 100-character buffer: anything longer is cut there.
 static void fit(std::string* text) {
   if (text->size() > static_cast<std::size_t>(PLOT_TEXT_MAX)) text->resize(PLOT_TEXT_MAX);
@@ -197,11 +241,83 @@ static void usable_window(double* x0, double* x1) {
   *x1 = centre + half;
 }
 
+// The status line off and graphics on, for every page alike.
+static void open_page(Plot& p, Console& c) {
+  status_line_off(c);
+  p.device.status_line.on = [&c] { status_line_on(c); };
+  p.device.status_line.off = [&c] { status_line_off(c); };
+  gfx_open(p.device, c.edition->graph_mode);
+}
+
+// The horizontal window x0, x1 of the entry: its frequencies, or their log10 for LOg.
+static void horizontal_window(PlotPage& pg, int kind) {
+  if (kind == SWEEP_LOG) {
+    pg.x0 = std::log10(pg.start);
+    pg.x1 = std::log10(pg.stop);
+  } else {
+    pg.x0 = pg.start;
+    pg.x1 = pg.stop;
+  }
+  usable_window(&pg.x0, &pg.x1);
+}
+
+// The frame, text lines and axes of a graph whose limits y0, y1 are set.
+static void draw_graph_page(Plot& p, Console& c, const Circuit& circuit, int kind) {
+  PlotPage& pg = p.page;
+  view_text_size(p.device, " ", &pg.cw, &pg.ch);
+  horizontal_window(pg, kind);
+  view_set(p.view, 10 * pg.cw, 3 * pg.ch, 1 - 5 * pg.cw, 1 - 3.5 * pg.ch, pg.x0, pg.y0, pg.x1,
+           pg.y1);
+  view_text_size_world(p.view, p.device, " ", &pg.cwx, &pg.chy);
+
+  set_colour(p, COLOUR_GRID);
+  view_frame(p.view, p.device);
+  plot_poll_break(c);
+  plot_titles(p, c, circuit);
+  plot_poll_break(c);
+  plot_axes(p, kind);
+  set_colour(p, COLOUR_GRID);
+  view_frame(p.view, p.device);
+}
+
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   if (p.stopAnalysis) return 0;
+  PlotPage& pg = p.page;
+  pg = PlotPage{};
+  pg.start = sweep.start;
+  pg.stop = sweep.stop;
+  pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
+  pg.kind = sweep.kind;
+  pg.circuit = &circuit;
+  pg.sweep = &sweep;
+
+  if (plot_is_smith(p.settings, *c.edition)) {
+    bool input = p.settings.response == PLOT_INPUT;
+    const Termination& port = input ? circuit.source : circuit.load;
+    pg.smith = true;
+    pg.drawn = false;
+    pg.chart.title = circuit.title;
+    pg.chart.date = date_text(c);
+    pg.chart.resistance = 1 / port.conductance;
+    pg.chart.response = smith_response_line(input, pg.chart.resistance);
+    pg.chart.start = pg.start;
+    pg.chart.stop = pg.stop;
+    open_page(p, c);
+    return 1;
+  }
+
   double low = 0, high = 0;
-  if (plot_choose_limits(c, p.settings, sweep, &low, &high) == 0) return 0;
+  int chosen = plot_choose_limits(c, p.settings, sweep, &low, &high);
+  if (chosen == 0) return 0;
+  if (chosen == PLOT_LIMITS_AUTO) {
+    open_page(p, c);
+    pg.autoLimits = true;
+    pg.drawn = false;
+    return 1;
+  }
   plot_page_draw(p, c, circuit, sweep, low, high);
+  pg.circuit = &circuit;
+  pg.sweep = &sweep;
   return 1;
 }
 
@@ -212,35 +328,11 @@ void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep
   pg.start = sweep.start;
   pg.stop = sweep.stop;
   pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
+  pg.kind = sweep.kind;
   pg.y0 = low;
   pg.y1 = high;
-
-  status_line_off(c);
-  p.device.status_line.on = [&c] { status_line_on(c); };
-  p.device.status_line.off = [&c] { status_line_off(c); };
-  gfx_open(p.device, c.edition->graph_mode);
-
-  view_text_size(p.device, " ", &pg.cw, &pg.ch);
-  if (sweep.kind == SWEEP_LOG) {
-    pg.x0 = std::log10(pg.start);
-    pg.x1 = std::log10(pg.stop);
-  } else {
-    pg.x0 = pg.start;
-    pg.x1 = pg.stop;
-  }
-  usable_window(&pg.x0, &pg.x1);
-  view_set(p.view, 10 * pg.cw, 3 * pg.ch, 1 - 5 * pg.cw, 1 - 3.5 * pg.ch, pg.x0, pg.y0, pg.x1,
-           pg.y1);
-  view_text_size_world(p.view, p.device, " ", &pg.cwx, &pg.chy);
-
-  set_colour(p, COLOUR_GRID);
-  view_frame(p.view, p.device);
-  plot_poll_break(c);
-  plot_titles(p, c, circuit);
-  plot_poll_break(c);
-  plot_axes(p, sweep.kind);
-  set_colour(p, COLOUR_GRID);
-  view_frame(p.view, p.device);
+  open_page(p, c);
+  draw_graph_page(p, c, circuit, sweep.kind);
 }
 
 void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
@@ -251,8 +343,26 @@ void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
   gfx_set_pattern(p.device, PATTERN_SOLID);
 }
 
+// The next point of the curve: the segment from the point before, from the third point on
+// for the delay.
+static void curve_point(Plot& p, double x, double y) {
+  PlotPage& pg = p.page;
+  set_colour(p, COLOUR_CURVE);
+  int earlier = pg.points;
+  // Only "two or more" matters: the count stops there, so no sweep length can wrap it.
+  if (pg.points < 2) pg.points = pg.points + 1;
+  if (earlier >= 2) view_segment(p.view, p.device, pg.previousX, pg.previousY, x, y);
+  pg.previousX = x;
+  pg.previousY = y;
+}
+
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {
   PlotPage& pg = p.page;
+  if (pg.smith) {
+    pg.chart.points.push_back({r.frequency, p.settings.response == PLOT_INPUT ? r.port.zin : r.port.zout});
+    plot_poll_break(c);
+    return;
+  }
   double f = r.frequency;
   double x = kind == SWEEP_LOG ? std::log10(f) : f;
   double y = std::numeric_limits<double>::quiet_NaN();
@@ -262,17 +372,44 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
     x = kind == SWEEP_LOG ? std::log10(abscissa) : abscissa;
   if (!has) y = std::numeric_limits<double>::quiet_NaN();
 
-  set_colour(p, COLOUR_CURVE);
-  int earlier = pg.points;
-  // Only "two or more" matters: the count stops there, so no sweep length can wrap it.
-  if (pg.points < 2) pg.points = pg.points + 1;
-  if (earlier >= 2) view_segment(p.view, p.device, pg.previousX, pg.previousY, x, y);
-  pg.previousX = x;
-  pg.previousY = y;
+  if (pg.autoLimits) {
+    pg.kept.push_back({x, y});
+  } else {
+    curve_point(p, x, y);
+  }
   plot_poll_break(c);
 }
 
+void plot_curve_limits(const PlotPage& page, const std::vector<PlotPoint>& curve, double* low,
+                       double* high) {
+  // A LOg walk's last point, a rounding above its stop, still counts.
+  double slack = (page.x1 - page.x0) * 1e-9;
+  std::vector<double> shown;
+  shown.reserve(curve.size());
+  for (const PlotPoint& point : curve)
+    if (point.x >= page.x0 - slack && point.x <= page.x1 + slack) shown.push_back(point.y);
+  plot_auto_limits(shown.data(), shown.size(), low, high);
+}
+
+// Draws a page kept for the end of its entry: the Smith chart, or the graph in the limits its
+// values ask for (stored in the entry when `store`, as a completed dialog stores them).
+static void complete_page(Plot& p, Console& c, bool store) {
+  PlotPage& pg = p.page;
+  if (pg.drawn) return;
+  pg.drawn = true;
+  if (pg.smith) {
+    smith_draw(p.device, p.view, pg.chart);
+    return;
+  }
+  horizontal_window(pg, pg.kind);
+  plot_curve_limits(pg, pg.kept, &pg.y0, &pg.y1);
+  if (store && pg.sweep != nullptr) plot_auto_store(p.settings, *pg.sweep, pg.y0, pg.y1);
+  draw_graph_page(p, c, *pg.circuit, pg.kind);
+  for (const PlotPoint& point : pg.kept) curve_point(p, point.x, point.y);
+}
+
 void plot_finish(Plot& p, Console& c) {
+  complete_page(p, c, true);
   if (p.display.show) p.display.show(p.device);
   for (;;) {
     // A carriage return ends the wait at once (the LF of a CR LF is the console's to drop).
@@ -331,6 +468,7 @@ static bool save_page(Plot& p, const char* dir) {
 }
 
 void plot_leave(Plot& p, Console& c) {
+  complete_page(p, c, false);  // a Ctrl-Break during the analysis: what it reached
   ++p.pagesEnded;
   const char* dir = run_settings(c).plot_dir.c_str();
   if (*dir != '\0') {

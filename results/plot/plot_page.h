@@ -2,6 +2,7 @@
 // axis labels, title lines and the clipped curve; then the wait for Return.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,15 +12,18 @@
 #include "console/console.h"
 #include "results/graphics/graphics.h"
 #include "results/graphics/term_picture.h"
+#include "results/plot/plot_colours.h"
 #include "results/plot/plot_setup.h"
+#include "results/plot/smith.h"
 #include "results/plot/view.h"
 
-constexpr int COLOUR_GRID = 1;  // the frame and the grid
-constexpr int COLOUR_CURVE = 2;
-constexpr int COLOUR_TEXT = 5;       // text lines and axis labels
-constexpr int COLOUR_GHOST = 7;      // the curve as it was before tuning, dotted
 constexpr int PLOT_TEXT_MAX = 99;    // the page's text buffer holds 100 characters with its end
 constexpr int PLOT_MAX_LABELS = 64;  // a label loop ends after this many labels, whatever its step
+
+// A point of the curve as the page placed it, in world units (y NaN: no point there).
+struct PlotPoint {
+  double x = 0, y = 0;
+};
 
 // The state of the page being drawn; set up again by every plot_begin.
 struct PlotPage {
@@ -33,12 +37,18 @@ struct PlotPage {
   double previousX = 0, previousY = 0;  ///< the last point of the curve
   DelayHistory history;
   std::string text;  ///< the line or label being built
+  /// A page drawn once the entry is analysed: a Smith chart, or a graph whose limits are chosen
+  /// from its values. Its points are kept until then; `drawn` is false while they wait.
+  bool smith = false;
+  bool autoLimits = false;
+  bool drawn = true;
+  int kind = SWEEP_LIN;                ///< the entry's kind, for the axes drawn at the end
+  const Circuit* circuit = nullptr;    ///< for the text lines drawn at the end
+  FreqSweep* sweep = nullptr;          ///< where the limits chosen from the values are stored
+  SmithPage chart;                     ///< the Smith chart's texts and points
+  std::vector<PlotPoint> kept;         ///< the graph's points kept for its limits
 };
 
-// A point of the curve as the page placed it, in world units (y NaN: no point there).
-struct PlotPoint {
-  double x = 0, y = 0;
-};
 
 // How a finished page reaches the user's terminal while it waits for Return: the one way a
 // graph goes out, filled by the process's host. Empty functions: the page is only in the
@@ -73,6 +83,15 @@ struct Plot {
 // (high - low) / n; 0 when none is a positive finite number (an empty, reversed or infinite
 // range, or one whose n-th part underflows), and the axis then gets no grid lines or labels.
 double plot_nice_step(double low, double high, int n);
+// Limits a designer would pick for a curve of n values: from the lowest to the highest finite
+// value, widened to multiples of the label step of the limits themselves; a flat curve gets a
+// window of a tenth of its value each way (1 each way about 0), a curve without a finite value
+// the window -1 to 1. Values that are not numbers or lie at +-1e300 and beyond are ignored.
+void plot_auto_limits(const double* values, std::size_t n, double* low, double* high);
+// plot_auto_limits of the points of a curve that lie on the page (x within its window; the
+// point a LIn walk takes beyond the stop does not count), x0 and x1 set for the page's entry.
+void plot_curve_limits(const PlotPage& page, const std::vector<PlotPoint>& curve, double* low,
+                       double* high);
 // Starts a page: the limits (perhaps by the dialog), graphics on, the page drawn. 0 when the
 // user abandoned the limits dialog (or the analysis was stopped during the last wait).
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);

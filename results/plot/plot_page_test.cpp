@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -434,4 +436,39 @@ TEST(PlotPage, ZeroAndUndefinedDecibelsLieOffTheGraph) {
   view_line(v, expected, 1e6, db, 1e6 + (2e6 - 1e6) * (db + 20) / (db + 1e300), -20);
   view_line(v, expected, 4e6, db, 5e6, db);
   EXPECT_EQ(pixel_difference(curve, pixels_of(expected, 7)), "");
+}
+
+TEST(PlotAutoLimits, RangeOutToTheLabelStepFlatCurvesGetAWindow) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    double low, high;
+  } cases[] = {
+      {"monotonic", {0.3, 2.5, 6.1, 9.7}, 0, 10},
+      {"falling decibels", {-3.71, -5.2, -8.9, -10.83}, -12, -2},
+      {"one decade of ohms", {12, 45, 130}, 0, 140},
+      {"to the fourth digit", {1.2341, 1.2359}, 1.234, 1.236},
+      {"flat", {-3, -3, -3}, -3.3, -2.7},
+      {"flat at zero", {0, 0}, -1, 1},
+      {"flat and large", {50e6, 50e6}, 44e6, 56e6},
+      {"with undefined points", {NaN, -20, NaN, -7, NaN}, -20, -6},
+      {"all undefined", {NaN, NaN}, -1, 1},
+      {"none", {}, -1, 1},
+      // 20 log10 of a zero magnitude lies below every limit; an infinite VSWR above them.
+      {"decibels of zero", {-1e300, -40, -1e300, -31}, -40, -30},
+      {"infinite VSWR", {1.2, 1e300, 3.4}, 1, 3.5},
+      {"beyond the limits", {-1e25, 0}, -1e20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double low = 0, high = 0;
+    plot_auto_limits(c.values.data(), c.values.size(), &low, &high);
+    EXPECT_NEAR(low, c.low, 1e-9 * std::max(1.0, std::fabs(c.low)));
+    EXPECT_NEAR(high, c.high, 1e-9 * std::max(1.0, std::fabs(c.high)));
+    // The labels of the window start and end on its limits.
+    double step = plot_nice_step(low, high, 7);
+    EXPECT_NEAR(std::remainder(low, step), 0, step * 1e-9);
+    EXPECT_NEAR(std::remainder(high, step), 0, step * 1e-9);
+  }
 }

@@ -7,8 +7,17 @@
 #include "console/services.h"
 #include "console/terminal.h"
 
+// The lower limit, or Auto in its place: the keyword's value 1, TOK_REAL with *lower set for a
+// number in range, or the status read (TOK_BAD for a number out of range).
+static int read_lower_limit(Console& c, double* lower) {
+  int status = next_token(c, KW_PLOT_LIMITS);
+  if (status != TOK_REAL && status != TOK_INT) return status;
+  return read_real(c, lower, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+}
+
 int plot_command(Console& c, PlotSettings& s) {
   s.askLimits = 0;
+  s.autoLimits = 0;
   int response = next_token(c, KW_PLOT_RESPONSES);
   c.last_status = response;
   if (response == TOK_EOL) return 1;
@@ -22,9 +31,27 @@ int plot_command(Console& c, PlotSettings& s) {
     show_error(c, "Illegal Option");
     return 0;
   }
+  if (part == c.edition->smith_part) {
+    // The chart is of a port against its termination: the gain has none.
+    if (response == PLOT_GAIN) {
+      show_error(c, "Illegal Option");
+      return 0;
+    }
+    if (!expect_end_of_line(c)) return 0;
+    s.response = response;
+    s.part = part;
+    return 1;
+  }
   double lower = 0, upper = 0;
-  int status = read_real(c, &lower, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+  int status = read_lower_limit(c, &lower);
   c.last_status = status;
+  if (status == 1) {  // Auto
+    if (!expect_end_of_line(c)) return 0;
+    s.autoLimits = 1;
+    s.response = response;
+    s.part = part;
+    return 1;
+  }
   if (status == TOK_EOL) {
     s.askLimits = 1;
     s.response = response;
@@ -60,12 +87,19 @@ int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
     console_write(c, "Limits: ");
     cursor_on(c);
     double lower = 0, upper = 0;
-    int status = read_real(c, &lower, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
+    int status = read_lower_limit(c, &lower);
     c.last_status = status;
     cursor_off(c);
     if (status == TOK_EOL) {
       show_error(c, "Plot Aborted");
       return 0;
+    }
+    if (status == 1) {  // Auto: the page stores the limits once the entry is analysed
+      if (!expect_end_of_line(c)) {
+        show_error(c, "Illegal Limits Format");
+        continue;
+      }
+      return PLOT_LIMITS_AUTO;
     }
     if (status != TOK_REAL) {
       show_error(c, "Illegal Lower Limit");
@@ -93,9 +127,11 @@ int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
 }
 
 int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high) {
+  if (s.autoLimits == 1) return PLOT_LIMITS_AUTO;
   double candidate = s.commandLower != NOT_GIVEN ? s.commandLower : sweep.plotLow;
   if (s.askLimits == 1 || candidate == NOT_GIVEN) {
-    if (plot_limits_dialog(c, s, sweep) == 0) return 0;
+    int answer = plot_limits_dialog(c, s, sweep);
+    if (answer != 1) return answer;
   }
   if (s.commandLower != NOT_GIVEN) {
     *low = s.commandLower;
@@ -105,6 +141,29 @@ int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* lo
     *high = sweep.plotHigh;
   }
   return 1;
+}
+
+void plot_auto_store(PlotSettings& s, FreqSweep& sweep, double low, double high) {
+  sweep.plotLow = low;
+  sweep.plotHigh = high;
+  s.commandLower = NOT_GIVEN;
+}
+
+bool plot_is_smith(const PlotSettings& s, const Edition& edition) {
+  return s.part == edition.smith_part;
+}
+
+bool plot_smith_ready(Console& c, const PlotSettings& s, const Circuit& circuit) {
+  if (!plot_is_smith(s, *c.edition)) return true;
+  if (s.response == PLOT_INPUT && circuit.source.conductance == 0) {
+    show_error(c, "RS must be Finite");
+    return false;
+  }
+  if (s.response == PLOT_OUTPUT && circuit.load.conductance == 0) {
+    show_error(c, "RL must be Finite");
+    return false;
+  }
+  return true;
 }
 
 bool plot_is_delay(const PlotSettings& s, const Edition& edition) {

@@ -16,6 +16,12 @@ constexpr int PART_ANGLE = 2;
 constexpr int PART_REAL = 3;
 constexpr int PART_IMAGINARY = 4;
 constexpr int PART_DELAY = 5;
+constexpr int PART_SMITH = 6;     // the earlier edition has no Delay: its Smith is 5
+constexpr int PART_SMITH_88 = 5;  // (Edition::smith_part holds the edition's own)
+
+// What plot_choose_limits and the limits dialog return when the limits are to come from the
+// entry's own values (the keyword Auto where the lower limit may stand).
+constexpr int PLOT_LIMITS_AUTO = 2;
 
 constexpr double PLOT_LIMIT_MAX = 1e20;       // limits lie in -1e20..1e20
 constexpr double PLOT_VSWR_INFINITE = 1e300;  // an unbounded VSWR lies above any upper limit
@@ -28,6 +34,7 @@ struct PlotSettings {
   double commandLower = NOT_GIVEN;  ///< limits typed on the command line, or NOT_GIVEN
   double commandUpper = NOT_GIVEN;
   int askLimits = 0;  ///< 1: the last Plot named a response and a part, no limits
+  int autoLimits = 0;  ///< 1: the last Plot asked for Auto limits
 };
 
 // The previous frequency and angle of the same entry, for the group delay.
@@ -39,13 +46,22 @@ struct DelayHistory {
 
 // Reads the rest of the Plot command line: 1 when the analysis is to run, 0 after an error was
 // shown ("Illegal Option", "Illegal Lower Limit", "Illegal Upper Limit", "Limit Values must
-// Differ", "Illegal Format"); an error leaves the settings as they were.
+// Differ", "Illegal Format"); an error leaves the settings as they were. A Smith chart takes no
+// limits; Auto in the lower limit's place asks for limits chosen from each entry's values.
 int plot_command(Console& c, PlotSettings& s);
-// 1 with the limits of this entry's graph, or 0 when the user abandoned the limits dialog.
+// 1 with the limits of this entry's graph, 0 when the user abandoned the limits dialog, or
+// PLOT_LIMITS_AUTO when they are to be chosen from the entry's values (plot_auto_store).
 int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high);
 // Asks "Limits: " on the status line until a valid pair is typed (then stored in the entry,
-// 1) or an empty answer ("Plot Aborted", 0).
+// 1), Auto (PLOT_LIMITS_AUTO, nothing stored yet) or an empty answer ("Plot Aborted", 0).
 int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep);
+// Stores limits chosen from the entry's values as a completed limits dialog stores typed ones.
+void plot_auto_store(PlotSettings& s, FreqSweep& sweep, double low, double high);
+// True when the settings draw a Smith chart in this edition.
+bool plot_is_smith(const PlotSettings& s, const Edition& edition);
+// False, with "RS must be Finite" or "RL must be Finite" shown, when the settings draw a Smith
+// chart of a port whose termination is infinite (no reflection can be formed against it).
+bool plot_smith_ready(Console& c, const PlotSettings& s, const Circuit& circuit);
 // True when the settings plot the group delay in this edition.
 bool plot_is_delay(const PlotSettings& s, const Edition& edition);
 // The vertical value of one point into *y, and for the delay its abscissa frequency into

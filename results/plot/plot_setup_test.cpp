@@ -318,3 +318,15 @@ TEST(PlotValue, UndefinedPointLiesOffTheGraphAndRestartsTheDelay) {
   EXPECT_TRUE(h.valid);
   EXPECT_EQ(h.frequency, 1.2e6);
 }
+
+TEST(PlotSetup, SmithIsTheLastPartOfEachEdition) {
+  EXPECT_EQ(EDITION_FERROLAN.smith_part, PART_SMITH);
+  EXPECT_EQ(EDITION_FERROLAN88.smith_part, PART_SMITH_88);
+  PlotSettings s;
+  s.part = PART_SMITH;
+  EXPECT_TRUE(plot_is_smith(s, EDITION_FERROLAN));
+  EXPECT_FALSE(plot_is_smith(s, EDITION_FERROLAN88));
+  s.part = PART_SMITH_88;
+  EXPECT_TRUE(plot_is_smith(s, EDITION_FERROLAN88));
+  EXPECT_FALSE(plot_is_smith(s, EDITION_FERROLAN));  // there it is the Delay
+}

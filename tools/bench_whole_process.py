@@ -1,0 +1,202 @@
+#!/usr/bin/python3
+"""Times whole processes: ferrolan against ngspice on the same networks and frequencies.
+
+Every program is started directly (posix_spawn, no shell in between), its input from a file and
+its output to /dev/null; the programs of a job run one after the other, their order turning
+round from run to run, so that all of them see the same machine. For each job and program the
+script prints the medians of the wall time, of the processor time (user + system, all threads)
+and of the peak resident memory, and the ratio of ngspice's wall time to each program's.
+
+  tools/bench_whole_process.py [--runs N] [--jobs ladder50,...] [--program NAME=PATH[:ENV=V]]
+
+Programs: `ferrolan` (the default threads) and `ferrolan-1` (FERROLAN_THREADS=1) from
+build-bench/ (built in Release unless FERROLAN names a binary), `ngspice -b`, and `empty`, a
+static program that does nothing (the floor of starting a process here). --program adds one,
+for example a build from before a change: --program before=/tmp/old/ferrolan.
+
+Jobs: ladderN and denseN for N in 5, 10, 20, 50 (an LC ladder, or every node coupled to every
+other, 202 points from 1 MHz in steps of 495 kHz, typed in), and ladder50-long: the 50-node ladder
+read from a circuit file whose LIn step is 4.95 kHz, 20,002 points.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def typed_network(kind, n):
+    """The network as typed ferrolan lines and as a SPICE deck without its analysis lines."""
+    load = 2 if kind == "dense" else n
+    typed = ["RS 50", "RL 50", "SO 1", "LO %d" % load, "A E"]
+    deck = ["%s %d" % (kind, n), "Vi vin 0 AC 1", "Rs vin n1 50", "Rl n%d 0 50" % load]
+    if kind == "ladder":
+        for a in range(1, n):
+            typed += ["IND L%d %d %d 100n" % (a, a, a + 1), "CAP C%d %d 0 40p" % (a, a + 1)]
+            deck += ["L%d n%d n%d 100n" % (a, a, a + 1), "C%d n%d 0 40p" % (a, a + 1)]
+    else:
+        count = 0
+        for a in range(1, n + 1):
+            typed.append("RES G%d %d 0 %d" % (a, a, 1000 + a))
+            deck.append("RG%d n%d 0 %d" % (a, a, 1000 + a))
+            for b in range(a + 1, n + 1):
+                count += 1
+                if count % 2 == 0:
+                    typed.append("RES R%d.%d %d %d %d" % (a, b, a, b, 100 + a + b))
+                    deck.append("R%d.%d n%d n%d %d" % (a, b, a, b, 100 + a + b))
+                else:
+                    typed.append("CAP C%d.%d %d %d %dp" % (a, b, a, b, a + b))
+                    deck.append("C%d.%d n%d n%d %dp" % (a, b, a, b, a + b))
+    return typed, deck, load
+
+
+def write(path, lines, end="\n"):
+    with open(path, "w", newline="") as f:
+        f.write(end.join(lines) + end)
+
+
+def make_jobs(work, ferrolan, wanted):
+    """{job: (ferrolan input, ngspice deck)} for the wanted jobs."""
+    jobs = {}
+    for kind in ("ladder", "dense"):
+        for n in (5, 10, 20, 50):
+            name = "%s%d" % (kind, n)
+            long_job = name == "ladder50" and "ladder50-long" in wanted
+            if name not in wanted and not long_job:
+                continue
+            typed, deck, load = typed_network(kind, n)
+            out = os.path.join(work, name + ".out")
+            tail = [".control", "run", "wrdata %s v(n%d)" % (out, load), ".endc", ".end"]
+            if name in wanted:
+                write(os.path.join(work, name + ".txt"),
+                      typed + ["", "A F", "LIN 1M 100M 495K", "", "AN", "QUIT"])
+                write(os.path.join(work, name + ".cir"),
+                      deck + [".ac lin 202 1meg 100.495meg"] + tail)
+                jobs[name] = (os.path.join(work, name + ".txt"), os.path.join(work, name + ".cir"))
+            if long_job:
+                # The program writes the circuit file; its LIn step is then made smaller than
+                # entry allows, as a file may hold.
+                save = os.path.join(work, "save.txt")
+                write(save, typed + ["", "A F", "LIN 1M 100M 495K", "", "SA C LAD50", "QUIT"])
+                with open(save) as i, open(os.devnull, "w") as o:
+                    subprocess.run([ferrolan], stdin=i, stdout=o, cwd=work, check=True,
+                                   env=dict(os.environ, TERM="h19"))
+                path = os.path.join(work, "LAD50.CKT")
+                with open(path, "rb") as f:
+                    text = f.read()
+                text = text.replace(b"  495.0000k\r\n", b"    4.9500k\r\n")
+                with open(path, "wb") as f:
+                    f.write(text)
+                write(os.path.join(work, "long.txt"), ["GET LAD50", "AN", "QUIT"])
+                write(os.path.join(work, "long.cir"),
+                      deck + [".ac lin 20002 1meg 100.00495meg"] + tail)
+                jobs["ladder50-long"] = (os.path.join(work, "long.txt"),
+                                         os.path.join(work, "long.cir"))
+    return jobs
+
+
+def run_once(argv, env, stdin_path, cwd):
+    """(wall seconds, processor seconds, peak resident kilobytes) of one whole process."""
+    fin = os.open(stdin_path, os.O_RDONLY)
+    fout = os.open(os.devnull, os.O_WRONLY)
+    old = os.getcwd()
+    os.chdir(cwd)
+    try:
+        t0 = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, fin, 0),
+                                           (os.POSIX_SPAWN_DUP2, fout, 1),
+                                           (os.POSIX_SPAWN_DUP2, fout, 2)])
+        _, status, usage = os.wait4(pid, 0)
+        t1 = time.perf_counter()
+    finally:
+        os.chdir(old)
+        os.close(fin)
+        os.close(fout)
+    return t1 - t0, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def build_empty(work):
+    src = os.path.join(work, "empty.cpp")
+    exe = os.path.join(work, "empty")
+    write(src, ["int main() { return 0; }"])
+    subprocess.run(["g++", "-O2", "-static-pie", "-fPIE", src, "-o", exe], check=True)
+    return exe
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--runs", type=int, default=30)
+    p.add_argument("--jobs", default="ladder5,ladder10,ladder20,ladder50,dense5,dense10,"
+                                     "dense20,dense50,ladder50-long")
+    p.add_argument("--program", action="append", default=[],
+                   help="NAME=PATH[:VAR=VALUE...], timed beside the others")
+    p.add_argument("--no-ngspice", action="store_true")
+    args = p.parse_args()
+    wanted = args.jobs.split(",")
+
+    ferrolan = os.environ.get("FERROLAN")
+    if not ferrolan:
+        build = os.path.join(ROOT, "build-bench")
+        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DFERROLAN_TESTS=OFF", "-DFERROLAN_BENCH=ON"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build, "-j8", "--target", "ferrolan"],
+                       check=True, stdout=subprocess.DEVNULL)
+        ferrolan = os.path.join(build, "ferrolan")
+    ferrolan = os.path.abspath(ferrolan)
+
+    base_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "h19", "HOME": "/tmp"}
+    # (name, argv before the input, extra environment, takes the deck)
+    programs = [("ferrolan", [ferrolan], {}, False),
+                ("ferrolan-1", [ferrolan], {"FERROLAN_THREADS": "1"}, False)]
+    for spec in args.program:
+        name, rest = spec.split("=", 1)
+        parts = rest.split(":")
+        env = dict(kv.split("=", 1) for kv in parts[1:])
+        programs.append((name, [os.path.abspath(parts[0])], env, False))
+    ngspice = None
+    if not args.no_ngspice:
+        for d in os.environ.get("PATH", "").split(":"):
+            if os.access(os.path.join(d, "ngspice"), os.X_OK):
+                ngspice = os.path.join(d, "ngspice")
+                break
+        if ngspice is None:
+            sys.exit("ngspice is not installed (apt-get install ngspice), or give --no-ngspice")
+        programs.append(("ngspice", [ngspice, "-b"], {}, True))
+
+    with tempfile.TemporaryDirectory() as work:
+        programs.append(("empty", [build_empty(work)], {}, False))
+        jobs = make_jobs(work, ferrolan, wanted)
+        print("%-14s %-12s %10s %10s %8s %9s" % ("job", "program", "wall ms", "cpu ms",
+                                                  "peak MB", "ngspice/x"))
+        for job in wanted:
+            typed, deck = jobs[job]
+            times = {name: [] for name, _, _, _ in programs}
+            for r in range(args.runs):
+                order = programs[r % len(programs):] + programs[:r % len(programs)]
+                for name, argv, env, takes_deck in order:
+                    if name == "empty" and job != wanted[0]:
+                        continue
+                    cmd = argv + [deck] if takes_deck else argv
+                    stdin = os.devnull if takes_deck else typed
+                    times[name].append(run_once(cmd, dict(base_env, **env), stdin, work))
+            spice = statistics.median(t[0] for t in times["ngspice"]) if ngspice else None
+            for name, _, _, _ in programs:
+                if not times[name]:
+                    continue
+                wall = statistics.median(t[0] for t in times[name])
+                cpu = statistics.median(t[1] for t in times[name])
+                peak = statistics.median(t[2] for t in times[name]) / 1024
+                ratio = "%9.1f" % (spice / wall) if spice else "%9s" % "-"
+                print("%-14s %-12s %10.2f %10.2f %8.1f %s" % (job, name, wall * 1e3, cpu * 1e3,
+                                                              peak, ratio))
+            sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
