@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "analysis/responses.h"
 #include "analysis/sparams.h"
@@ -48,6 +50,17 @@ std::string resistance_text(double g) {
 }
 
 static const char* const LINE_END = "\r\n";
+
+// One data line being assembled: at most 34 numbers of at most 24 characters and a separator
+// each.
+struct Row {
+  char text[1024];
+  char* end = text;
+};
+
+static void put_value(Row& out, double v) {
+  out.end = std::to_chars(out.end, out.text + sizeof out.text, v).ptr;
+}
 
 // "50 ohm at node 1", "INF at node 3".
 static std::string termination_text(Termination t) {
@@ -92,14 +105,17 @@ std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoin
                                 " Hz");
       continue;
     }
-    put_number(data, p->frequency);
+    Row row;
+    put_value(row, p->frequency);
     for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
-      data += ' ';
-      put_number(data, v.re);
-      data += ' ';
-      put_number(data, v.im);
+      *row.end++ = ' ';
+      put_value(row, v.re);
+      *row.end++ = ' ';
+      put_value(row, v.im);
     }
-    data += LINE_END;
+    *row.end++ = '\r';
+    *row.end++ = '\n';
+    data.append(row.text, row.end);
     ++written;
   }
 
@@ -140,10 +156,11 @@ static const char* const CSV_HEADER =
     "return_loss_in_db,return_loss_out_db,vswr_in,vswr_out,"
     "k,delta_mag,mu,mu_prime,gmax_db";
 
+
 // A field: the value, or nothing when it is undefined (NOT_GIVEN, infinite, not a number).
-static void put_field(std::string& out, double v) {
-  out += ',';
-  if (v != NOT_GIVEN && std::isfinite(v)) put_number(out, v);
+static void put_field(Row& out, double v) {
+  *out.end++ = ',';
+  if (v != NOT_GIVEN && std::isfinite(v)) put_value(out, v);
 }
 
 // 20 log10 of a magnitude; undefined for none (and minus infinity for 0, as the table shows it).
@@ -152,7 +169,7 @@ static double decibels(double m) {
   return 20 * std::log10(m);
 }
 
-static void put_polar(std::string& out, Polar p, bool in_db) {
+static void put_polar(Row& out, Polar p, bool in_db) {
   if (polar_undefined(p)) {
     put_field(out, NOT_GIVEN);
     put_field(out, NOT_GIVEN);
@@ -187,49 +204,103 @@ static double next_delay(DelayTrack& d, int entry, double frequency, Polar s21) 
   return a / ((frequency - f_prev) * 360);
 }
 
-std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& points) {
-  const bool delay = info.edition->has_delay;
+// The fields of one point, from the entry number to the delay, and the line end.
+static void put_row(Row& out, const ExportInfo& info, const ExportPoint& p, DelayTrack& track,
+                    bool delay) {
   const double gs = info.source.conductance, gl = info.load.conductance;
-  std::string out = CSV_HEADER;
-  if (delay) out += ",delay_s";
-  out += LINE_END;
-  out.reserve(out.size() + points.size() * 640);
-  DelayTrack track;
-  for (const ExportPoint& p : points) {
-    const TwoPort& t = p.port;
-    out += std::to_string(p.entry);
-    put_field(out, p.frequency);
-    const bool zin = std::isfinite(t.zin.re) && std::isfinite(t.zin.im);
-    const bool zout = std::isfinite(t.zout.re) && std::isfinite(t.zout.im);
-    put_field(out, zin ? t.zin.re : NOT_GIVEN);
-    put_field(out, zin ? t.zin.im : NOT_GIVEN);
-    put_field(out, zout ? t.zout.re : NOT_GIVEN);
-    put_field(out, zout ? t.zout.im : NOT_GIVEN);
-    const SParams s = s_parameters(t, gs, gl);
-    for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
-      put_field(out, s.defined ? v.re : NOT_GIVEN);
-      put_field(out, s.defined ? v.im : NOT_GIVEN);
-    }
-    const Polar gp = gain_response(t, 1, gs, gl);
-    put_field(out, polar_undefined(gp) ? NOT_GIVEN : decibels(gp.value));
-    put_polar(out, gain_response(t, 2, gs, gl), true);
-    put_polar(out, gain_response(t, 3, gs, gl), false);
-    put_polar(out, gain_response(t, 4, gs, gl), true);
-    put_polar(out, gain_response(t, 5, gs, gl), false);
-    const Polar in = port_response(2, t.zin, info.source);
-    const Polar outp = port_response(2, t.zout, info.load);
-    put_field(out, polar_undefined(in) ? NOT_GIVEN : decibels(in.value));
-    put_field(out, polar_undefined(outp) ? NOT_GIVEN : decibels(outp.value));
-    put_field(out, port_response(4, t.zin, info.source).value);
-    put_field(out, port_response(4, t.zout, info.load).value);
-    const Stability st = stability(s);
-    put_field(out, st.k);
-    put_field(out, st.delta);
-    put_field(out, st.mu);
-    put_field(out, st.muPrime);
-    put_field(out, st.maxGainDb);
-    if (delay) put_field(out, next_delay(track, p.entry, p.frequency, gp));
-    out += LINE_END;
+  const TwoPort& t = p.port;
+  out.end = std::to_chars(out.end, out.text + sizeof out.text, p.entry).ptr;
+  put_field(out, p.frequency);
+  const bool zin = std::isfinite(t.zin.re) && std::isfinite(t.zin.im);
+  const bool zout = std::isfinite(t.zout.re) && std::isfinite(t.zout.im);
+  put_field(out, zin ? t.zin.re : NOT_GIVEN);
+  put_field(out, zin ? t.zin.im : NOT_GIVEN);
+  put_field(out, zout ? t.zout.re : NOT_GIVEN);
+  put_field(out, zout ? t.zout.im : NOT_GIVEN);
+  const SParams s = s_parameters(t, gs, gl);
+  for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
+    put_field(out, s.defined ? v.re : NOT_GIVEN);
+    put_field(out, s.defined ? v.im : NOT_GIVEN);
   }
+  const Polar gp = gain_response(t, 1, gs, gl);
+  put_field(out, polar_undefined(gp) ? NOT_GIVEN : decibels(gp.value));
+  put_polar(out, gain_response(t, 2, gs, gl), true);
+  put_polar(out, gain_response(t, 3, gs, gl), false);
+  put_polar(out, gain_response(t, 4, gs, gl), true);
+  put_polar(out, gain_response(t, 5, gs, gl), false);
+  const Polar in = port_response(2, t.zin, info.source);
+  const Polar outp = port_response(2, t.zout, info.load);
+  put_field(out, polar_undefined(in) ? NOT_GIVEN : decibels(in.value));
+  put_field(out, polar_undefined(outp) ? NOT_GIVEN : decibels(outp.value));
+  put_field(out, port_response(4, t.zin, info.source).value);
+  put_field(out, port_response(4, t.zout, info.load).value);
+  const Stability st = stability(s);
+  put_field(out, st.k);
+  put_field(out, st.delta);
+  put_field(out, st.mu);
+  put_field(out, st.muPrime);
+  put_field(out, st.maxGainDb);
+  if (delay) put_field(out, next_delay(track, p.entry, p.frequency, gp));
+  *out.end++ = '\r';
+  *out.end++ = '\n';
+}
+
+// The rows of points [from, to) appended to out; the delay at `from` from the point before it
+// when that belongs to the same entry.
+static void csv_rows(const ExportInfo& info, const std::vector<ExportPoint>& points, size_t from,
+                     size_t to, std::string& out) {
+  const bool delay = info.edition->has_delay;
+  out.reserve(out.size() + (to - from) * 640);
+  DelayTrack track;
+  if (delay && from > 0) {
+    const ExportPoint& p = points[from - 1];
+    next_delay(track, p.entry, p.frequency,
+               gain_response(p.port, 1, info.source.conductance, info.load.conductance));
+  }
+  for (size_t i = from; i < to; ++i) {
+    Row row;
+    put_row(row, info, points[i], track, delay);
+    out.append(row.text, row.end);
+  }
+}
+
+// Below this many rows the table is formatted on the calling thread alone.
+constexpr size_t CSV_PARALLEL_MIN_ROWS = 4096;
+constexpr unsigned CSV_MAX_THREADS = 4;
+
+std::vector<std::string> csv_parts(const ExportInfo& info,
+                                   const std::vector<ExportPoint>& points) {
+  // A long table is formatted in parts on several threads (every row depends on its point and
+  // the one before it alone).
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t parts = points.size() < CSV_PARALLEL_MIN_ROWS
+                           ? 1
+                           : std::min<unsigned>(cores == 0 ? 1 : cores, CSV_MAX_THREADS);
+  std::vector<std::string> texts(parts);
+  texts[0] = CSV_HEADER;
+  if (info.edition->has_delay) texts[0] += ",delay_s";
+  texts[0] += LINE_END;
+  auto format = [&info, &points, &texts, parts](size_t k) {
+    csv_rows(info, points, points.size() * k / parts, points.size() * (k + 1) / parts, texts[k]);
+  };
+  std::vector<std::thread> threads;
+  size_t started = 0;  // parts 1..started are formatted by threads of their own
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back(format, k);
+    } catch (const std::system_error&) {
+      break;
+    }
+    started = k;
+  }
+  format(0);
+  for (size_t k = started + 1; k < parts; ++k) format(k);
+  for (std::thread& t : threads) t.join();
+  return texts;
+}
+
+std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& points) {
+  std::string out;
+  for (const std::string& part : csv_parts(info, points)) out += part;
   return out;
 }

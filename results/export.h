@@ -54,3 +54,5 @@ std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoin
 // given: one row each, an undefined value an empty field. The group-delay column only in an
 // edition that has the delay.
 std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& points);
+// The same text in consecutive parts, as it is formatted (a long table on several threads).
+std::vector<std::string> csv_parts(const ExportInfo& info, const std::vector<ExportPoint>& points);

@@ -11,6 +11,8 @@
 // the data file once the analysis is complete: a message of the analysis or a Ctrl-Break
 // during it writes nothing.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "analysis/driver.h"
 #include "circuit/circuit_file.h"
@@ -100,15 +102,20 @@ static bool analyse_for_export(Shell& s, ExportRun& run) {
   return !run.aborted && run.entriesDone > 0 && run.entriesDone == sweep_count(s.circuit);
 }
 
-// Writes the text to the host file of the completed name, replacing it only when complete.
-static void write_data_file(Console& c, const std::string& name, const std::string& text) {
+// Writes the text, in its parts, to the host file of the completed name, replacing it only when
+// complete.
+static void write_data_file(Console& c, const std::string& name,
+                            const std::vector<std::string>& text) {
   const std::string path = host_path(c, name);
   AtomicFile file;
   if (path.empty() || !atomic_open(file, path)) {
     show_error(c, "Can't Open File");
     return;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file.file) == text.size();
+  bool written = true;
+  for (const std::string& part : text) {
+    written = written && std::fwrite(part.data(), 1, part.size(), file.file) == part.size();
+  }
   if (!atomic_commit(file) || !written) show_error(c, "Can't Write File");
 }
 
@@ -144,7 +151,7 @@ static void save_touchstone(Shell& s) {
   }
   ExportRun run;
   if (!analyse_for_export(s, run)) return;
-  write_data_file(c, name, touchstone_text(export_info(s), run.points, z0));
+  write_data_file(c, name, {touchstone_text(export_info(s), run.points, z0)});
 }
 
 // SAve CSv name: every response of every point into NAME.CSV.
@@ -154,7 +161,7 @@ static void save_csv(Shell& s) {
   if (!read_file_name(c, &name, "CSV")) return;
   ExportRun run;
   if (!analyse_for_export(s, run)) return;
-  write_data_file(c, name, csv_text(export_info(s), run.points));
+  write_data_file(c, name, csv_parts(export_info(s), run.points));
 }
 
 void cmd_save(Shell& s) {

@@ -201,7 +201,11 @@ static void overview_lines(std::vector<std::string>& out, const RefTopic& t, con
     synopsis.replace(at, 2, plot_parts(e));
   size_t end = synopsis.find('\n');
   out.push_back("  " + padded(synopsis.substr(0, end), 37) + " " + t.brief);
-  if (end != std::string::npos) out.push_back("  " + synopsis.substr(end + 1));
+  while (end != std::string::npos) {
+    size_t next = synopsis.find('\n', end + 1);
+    out.push_back("  " + synopsis.substr(end + 1, next == std::string::npos ? next : next - end - 1));
+    end = next;
+  }
 }
 
 // "Shortest forms: NEW CL L ..." for the entries of a section that are keywords.

@@ -28,7 +28,7 @@ struct RefTopic {
   const char* name;      ///< the word Help takes (its capitals the shortest form), or ""
   const char* heading;   ///< the section title, or the entry's form: "List [Elem|Freq [from [to]]]"
   const char* synopsis;  ///< for Help's overview: the short form (at most 37 columns), or "";
-                         ///< a second line may follow a \n; %P is the edition's plot parts
+                         ///< more lines may follow, each after a \n; %P is the edition's plot parts
   const char* brief;     ///< for Help's overview: what it is in a few words (at most 39)
   const char* text;      ///< the full text
 };

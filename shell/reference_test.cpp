@@ -67,6 +67,7 @@ const Table EVERY_TABLE[] = {
     {"plot responses", KW_PLOT_RESPONSES},
     {"plot parts", KW_PLOT_PARTS},
     {"tune series", KW_TUNE_SERIES},
+    {"plot limits", KW_PLOT_LIMITS},
 };
 
 // Every topic's screen lines, one after the other.

@@ -247,7 +247,8 @@ const RefTopic REF_TOPICS[] = {
      "  Command? get amp\n"},
 
     {RefKind::COMMAND, "Plot", "Plot [Input|Gain|Output part [low high|Auto]]",
-     "Plot [Input|Gain|Output part [lo hi|Auto]]\n  part: %P", "the responses as graphs",
+     "Plot [response part [lo hi|Auto]]\n  response: Input|Gain|Output\n  part: %P",
+     "the responses as graphs",
      "Draws one graph page per frequency line: one response against frequency.\n"
      "The response is `Input`, `Gain` or `Output` (the INPut quantity at the\n"
      "source port, the Gain response, the INPut quantity at the load port); the\n"
@@ -266,16 +267,16 @@ const RefTopic REF_TOPICS[] = {
      "%D the group delay in seconds, from the change of the angle between\n"
      "%D neighbouring frequencies (not in the earlier edition ferrolan88).\n"
      "@ Smith\n"
-     "Input or Output only: the reflection of the port's impedance against RS or\n"
-     "RL on a Smith chart (circles of constant resistance and reactance, VSWR 2\n"
-     "dotted), the first and last frequencies marked and their impedance and\n"
-     "VSWR written under the chart. It takes no limits; RS or RL must be finite.\n"
+     "Input or Output only: the reflection coefficient of the port against its\n"
+     "termination on a Smith chart, the curve from the first frequency to the\n"
+     "last; it takes no limits, and RS (Input) or RL (Output) must be finite.\n"
      "\n"
-     "`low` and `high` are the vertical limits; `Auto` in their place chooses\n"
-     "them from each line's own values (out to the label step) and keeps them as\n"
-     "typed ones are kept. Without them the program asks `Limits:` on the bottom\n"
-     "row for each frequency line; type the two numbers or Auto, or an empty line\n"
-     "to give up (Plot Aborted). `Plot` alone draws the response\n"
+     "`low` and `high` are the vertical limits; `Auto` in their place chooses them\n"
+     "from the curve itself, from its lowest to its highest value widened to the\n"
+     "grid, and keeps them as the frequency line's limits. Without limits the\n"
+     "program asks `Limits:` on the bottom row for each frequency line; type the\n"
+     "two numbers or `Auto`, or an empty line to give up (Plot Aborted). `Plot`\n"
+     "alone draws the response\n"
      "and part of the last Plot (at first Gain Magnitude) within the limits given\n"
      "last, and asks only for lines that have none yet. Both words are needed:\n"
      "`Plot Gain` alone is refused.\n"
@@ -289,9 +290,9 @@ const RefTopic REF_TOPICS[] = {
      "  Command? plot gain magnitude -40 0\n"
      "  Command? pl i m 0 100\n"
      "  Command? pl g a -180 180\n"
-     "%D   Command? pl g d 0 100n\n"
      "  Command? pl g m auto\n"
-     "  Command? pl i s\n"},
+     "  Command? pl i s\n"
+     "%D   Command? pl g d 0 100n\n"},
 
     {RefKind::COMMAND, "TUne", "TUne line [E6|E12|E24|E48|E96|E192|Fine]",
      "TUne line [series]\n  series: E6|E12|E24|E48|E96|E192|Fine", "step an element's values live",
@@ -595,9 +596,9 @@ const RefMessage REF_MESSAGES[] = {
      "Type it again."},
     {"Illegal Option",
      "SAve or Print without Ckt, Elem, Freq, Resp or Off (or Print with more after it); "
-     "Plot with a first word other than Input, Gain or Output, or without a part; "
-     "Plot Gain Smith.",
-     "Plot needs both words: Plot Gain Magnitude; the Smith chart is of Input or Output."},
+     "Plot with a first word other than Input, Gain or Output, without a part, or "
+     "Gain Smith.",
+     "Plot needs both words: Plot Gain Magnitude."},
     {"Illegal Q Value", "Cap or Ind: the Q is not from 1 to 100k.", "Type it again."},
     {"Illegal r_pi", "Trans: r_pi is not from 1 to 1M ohms.", "Type it again."},
     {"Illegal Referance Frequency",
@@ -650,14 +651,14 @@ const RefMessage REF_MESSAGES[] = {
      "Check FERROLAN_PRINTER or the spooler."},
     {"Require Limits", "DELete without a line range, or with one that is refused.",
      "Give the lines: DELete Elem 3, or DELete Elem 2 4."},
-    {"RL must be Finite", "Plot Output Smith while RL is Inf: no reflection is formed against it.",
-     "Set a finite RL, or plot another part."},
+    {"RL must be Finite", "Plot Output Smith while RL is Inf: the chart needs a finite load.",
+     "Set a finite RL."},
     {"RS and RL must be Finite",
      "SAve Touchstone without Z0 while RS or RL is Inf: the S-parameters need finite "
      "references.",
      "Give Z0 (SAve Touchstone name 50) or set finite RS and RL."},
-    {"RS must be Finite", "Plot Input Smith while RS is Inf: no reflection is formed against it.",
-     "Set a finite RS, or plot another part."},
+    {"RS must be Finite", "Plot Input Smith while RS is Inf: the chart needs a finite source.",
+     "Set a finite RS."},
     {"Title too Long", "A title of more than 40 characters; the first 40 are kept.",
      "Type a shorter title."},
     {"Too many nodes", "ANal or Plot: the network uses more than 50 nodes besides ground.",

@@ -6,6 +6,11 @@
 #
 #   tools/bench_vs_ngspice.sh [runs]        (default 30 runs of each program per network)
 #
+# Then the data files: a sweep of 20,001 points of the 50-node LC ladder written as a Touchstone
+# file (SAve Touchstone) and as a CSV file (SAve CSv), each against the same analysis printing
+# its table to a file (ANal, standard output into a file); the ratio is the export's time over
+# the table's.
+#
 # FERROLAN=path picks the program to time; otherwise a Release build is made in build-bench/.
 # ngspice is installed with apt-get when it is missing.
 set -euo pipefail
@@ -107,4 +112,59 @@ for kind in ladder dense; do
     awk -v k="$kind" -v n="$n" -v f="$f" -v s="$s" \
       'BEGIN {printf "%-10s %6d %14.2f %14.2f %8.1f\n", k, n, f / 1000, s / 1000, s / f}'
   done
+done
+
+# The data files. Frequency entries take at most 200 steps: 99 LIn entries of 201 points and one
+# of 102, from 1 MHz up in steps of 5 kHz, are the 20,001 points.
+data_network() {
+  local a i start stop
+  echo "RS 50"; echo "RL 50"; echo "SO 1"; echo "LO 50"; echo "A E"
+  for ((a = 1; a < 50; a++)); do
+    echo "IND L$a $a $((a + 1)) 100n"
+    echo "CAP C$a $((a + 1)) 0 40p"
+  done
+  echo ""; echo "A F"
+  for ((i = 0; i < 100; i++)); do
+    start=$((1000000 + i * 201 * 5000))
+    if ((i < 99)); then stop=$((start + 199 * 5000)); else stop=$((start + 100 * 5000)); fi
+    echo "LIN $start $stop 5000"
+  done
+  echo ""
+}
+data_network >"$work/data.net"
+export FERROLAN_DRIVE_A="$work"  # the files are written there
+{ cat "$work/data.net"; echo "AN"; echo "QUIT"; } >"$work/data_table.txt"
+{ cat "$work/data.net"; echo "SAVE T A:LADDER"; echo "QUIT"; } >"$work/data_touchstone.txt"
+{ cat "$work/data.net"; echo "SAVE CS A:LADDER"; echo "QUIT"; } >"$work/data_csv.txt"
+
+# Microseconds of one run, its standard output into a file.
+elapsed_to_file_us() {  # input
+  local t0 t1
+  t0=$EPOCHREALTIME
+  "$FERROLAN" <"$1" >"$work/data.out" 2>&1 || true
+  t1=$EPOCHREALTIME
+  echo $((10#${t1/./} - 10#${t0/./}))
+}
+
+echo ""
+printf "%-34s %8s %12s %8s\n" "20,001 points, 50-node ladder" points "median ms" ratio
+: >"$work/table.times"
+: >"$work/touchstone.times"
+: >"$work/csv.times"
+for ((r = 0; r < runs; r++)); do
+  elapsed_to_file_us "$work/data_table.txt" >>"$work/table.times"
+  elapsed_to_file_us "$work/data_touchstone.txt" >>"$work/touchstone.times"
+  elapsed_to_file_us "$work/data_csv.txt" >>"$work/csv.times"
+done
+table=$(median <"$work/table.times")
+rows=$(grep -c '^[0-9]' "$work/LADDER.CSV" || true)
+for what in table touchstone csv; do
+  t=$(median <"$work/$what.times")
+  case $what in
+    table) label="ANal, table into a file" ;;
+    touchstone) label="SAve Touchstone" ;;
+    csv) label="SAve CSv" ;;
+  esac
+  awk -v l="$label" -v n="$rows" -v t="$t" -v b="$table" \
+    'BEGIN {printf "%-34s %8d %12.2f %8.2f\n", l, n, t / 1000, t / b}'
 done
