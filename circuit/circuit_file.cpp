@@ -13,6 +13,7 @@
 #include "console/host_files.h"
 #include "console/input.h"
 #include "console/keywords.h"
+#include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
 
@@ -99,15 +100,15 @@ int file_integer(FileReader& r, int col) {
   return static_cast<int>(value);
 }
 
-// The multiplier of a letter of "afpnumkMGT"; 0 for any other character. The letter u is the
-// double one unit above the nearest to 1e-6, as typed numbers have it.
+// The multiplier of a letter of "afpnumkMGT"; 0 for any other character. The letter u is MICRO,
+// as typed numbers have it.
 static double multiplier_of(char letter) {
   switch (letter) {
     case 'a': return 1e-18;
     case 'f': return 1e-15;
     case 'p': return 1e-12;
     case 'n': return 1e-9;
-    case 'u': return std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+    case 'u': return MICRO;
     case 'm': return 1e-3;
     case 'k': return 1e3;
     case 'M': return 1e6;
@@ -188,12 +189,9 @@ void file_skip_lines(FileReader& r, int k) {
 
 // ---- the sections ----------------------------------------------------------------------
 
-// Text for the screen: control characters become blanks.
+// Text for the screen: control characters become blanks (a 255 cannot occur: it ends the file).
 static std::string screen_safe(std::string text) {
-  for (char& ch : text) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if (u < 32 || u == 127) ch = ' ';
-  }
+  blank_control_characters(&text);
   return text;
 }
 
@@ -371,12 +369,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
 // ---- GET --------------------------------------------------------------------------------
 
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file) {
-  int status = read_rest_of_line(c, circuit_file, 80);
-  c.last_status = status == TOK_EMPTY ? TOK_EOL : status;  // the line is used up either way
-  if (status != TOK_EOL || check_file_name(c, ' ', "", "CKT", circuit_file) == 0) {
-    show_error(c, "Illegal File Name");
-    return;
-  }
+  if (!read_file_name(c, circuit_file, "CKT")) return;
   std::string path = host_path(c, *circuit_file);
   std::FILE* file = path.empty() ? nullptr : host_open_read(path);
   if (file == nullptr) {

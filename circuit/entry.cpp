@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/lists.h"
+#include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
 
@@ -128,10 +129,10 @@ static bool take_node(Console& c, int* out) {
 }
 
 // A name goes to the screen and into circuit files as it stands, so it may hold no control
-// character (a Ctrl-Z would end the file for the reader, an ESC would drive the terminal).
+// character.
 static bool printable_name(const std::string& name) {
-  for (unsigned char ch : name) {
-    if (ch < 32 || ch == 127 || ch == 255) return false;
+  for (char ch : name) {
+    if (is_control_character(ch)) return false;
   }
   return true;
 }

@@ -7,7 +7,7 @@
 
 // Limits that are the next double above their decimal value (the multiplier letter u yields the
 // same double as LIMIT_1E_6, so 1u meets that limit exactly).
-inline constexpr double LIMIT_1E_6 = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+inline constexpr double LIMIT_1E_6 = MICRO;
 inline constexpr double LIMIT_1E_11 = std::bit_cast<double>(0x3DA5FD7FE1796496ULL);
 inline constexpr double LIMIT_1E_13 = std::bit_cast<double>(0x3D3C25C268497683ULL);
 inline constexpr double LIMIT_1E_14 = std::bit_cast<double>(0x3D06849B86A12B9CULL);

@@ -2,6 +2,7 @@
 // One Console exists for a run; a test creates a fresh one with a Host of its own.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -20,6 +21,10 @@ constexpr int TOK_BAD = -3;    // malformed, out of range or too long
 constexpr int TOK_REAL = -4;   // a number with a point, exponent, multiplier letter or operator
 constexpr int TOK_INT = -5;    // a number of digits only
 constexpr int TOK_WORD = -6;   // read_word read a word
+
+// The value of the multiplier letter u, typed or read from a file: one unit in the last place
+// above the double nearest to 1e-6.
+inline constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
 
 // What Host::read_char returns besides a byte 0..255.
 constexpr int HOST_EOF = -1;    // standard input has ended

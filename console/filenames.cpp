@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "console/host_files.h"
+#include "console/input.h"
+#include "console/services.h"
 #include "console/terminal.h"
 
 constexpr const char* DRIVE_LETTERS = "ABCD";
@@ -236,4 +238,14 @@ int list_directory(Console& c, char default_drive, const std::string& default_di
   }
   console_line_end(c);
   return 1;
+}
+
+bool read_file_name(Console& c, std::string* name, const char* default_extension) {
+  int status = read_rest_of_line(c, name, FILE_NAME_SIZE);
+  c.last_status = status == TOK_EMPTY ? TOK_EOL : status;
+  if (status != TOK_EOL || check_file_name(c, ' ', "", default_extension, name) == 0) {
+    show_error(c, "Illegal File Name");
+    return false;
+  }
+  return true;
 }

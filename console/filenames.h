@@ -17,6 +17,13 @@ int char_in(const char* text, int ch);
 int check_file_name(Console& c, char default_drive, const std::string& default_directory,
                     const char* default_extension, std::string* name);
 
+constexpr int FILE_NAME_SIZE = 80;  // a typed name holds at most 79 characters
+
+// The rest of the command line as a file name, checked and completed with default_extension by
+// check_file_name (no default drive or directory); false after "Illegal File Name" (nothing
+// typed, too long, or refused by the name rules). The line is used up either way.
+bool read_file_name(Console& c, std::string* name, const char* default_extension);
+
 // Lists the ordinary files that match a pattern (the same rules, wildcards allowed, an empty
 // pattern meaning "*" with default_extension), sorted by name, five to a screen line: base name
 // in 8 columns, the point, the extension in 3. Returns 1 when listed (no match: a line end only),

@@ -5,12 +5,12 @@
 #include "console/terminal.h"
 
 void clear_prompt_area(Console& c) {
-  cursor_to(c, 44, 25);
+  cursor_to(c, 44, SCREEN_STATUS_ROW);
   erase_to_cursor(c);
 }
 
 void clear_message_area(Console& c) {
-  cursor_to(c, 45, 25);
+  cursor_to(c, 45, SCREEN_STATUS_ROW);
   erase_to_end_of_line(c);
 }
 

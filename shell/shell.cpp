@@ -13,7 +13,7 @@ static void command_cycle_step(Shell& s) {
   Console& c = s.con;
   set_break_phase(c, BreakPhase::PROMPT);
   clear_prompt_area(c);
-  cursor_to(c, 2, 25);
+  cursor_to(c, 2, SCREEN_STATUS_ROW);
   console_write(c, "Command? ");
   cursor_on(c);
   c.last_status = next_token(c, KW_COMMANDS);
