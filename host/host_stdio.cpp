@@ -139,6 +139,7 @@ static void put_picture_up(StdioHost& h) {
   // A live page: the picture above its text rows.
   TermPictureSetup above = h.drawn;
   above.rows = std::max(h.drawn.rows - static_cast<int>(h.rows.size()), 1);
+  above.direct = true;  // drawn again at every key
   h.out_buffer += term_picture_render(h.image, above);
   h.out_buffer += term_picture_rows(h.rows, h.drawn.rows, h.drawn.columns);
 }
