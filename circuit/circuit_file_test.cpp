@@ -1,3 +1,4 @@
+// Tests of the circuit file reader: its tokenizer, the sections, the lines it leaves out.
 #include "circuit/circuit_file.h"
 
 #include <gtest/gtest.h>
