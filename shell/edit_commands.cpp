@@ -83,7 +83,7 @@ static LineRange read_limits(Console& c, int length) {
   return {1, first, last};
 }
 
-static int enter_line(Shell& s, int list, int n) {
+static bool enter_line(Shell& s, int list, int n) {
   return list == LIST_ELEMENTS ? enter_element(s.con, s.circuit, n)
                                : enter_sweep(s.con, s.circuit, n);
 }
@@ -185,7 +185,7 @@ void cmd_change(Shell& s) {
     console_bare_lf(c);
     console_bare_lf(c);
     cursor_up(c);
-    int entered = enter_line(s, list, n);
+    const bool entered = enter_line(s, list, n);
     ++n;
     if (entered) {
       // The old entry now follows the new one; a frequency line keeps its plot limits.
