@@ -370,7 +370,10 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
 
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file) {
   if (!read_file_name(c, circuit_file, "CKT")) return;
-  std::string path = host_path(c, *circuit_file);
+  load_circuit_path(c, circuit, host_path(c, *circuit_file));
+}
+
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path) {
   std::FILE* file = path.empty() ? nullptr : host_open_read(path);
   if (file == nullptr) {
     show_error(c, "Can't Open File");

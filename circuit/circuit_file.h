@@ -78,3 +78,6 @@ int read_circuit_text(FileReader& r, Circuit& circuit);
 // Name" or "Can't Open File" leave the circuit untouched; once the file is open the circuit is
 // cleared, read, and listed on the screen; "Bad Lines Skipped" when lines were left out.
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file);
+// What GET does once it has the host path of the file: "Can't Open File" when it cannot be
+// read, otherwise the circuit read and listed ("Bad Lines Skipped" as GET shows it).
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path);

@@ -14,7 +14,14 @@ void clear_message_area(Console& c) {
   erase_to_end_of_line(c);
 }
 
+void count_message(Console& c, std::string_view message) {
+  ++c.messages_shown;
+  c.last_message = message;
+  c.last_message_line = c.input_line;
+}
+
 void show_error(Console& c, std::string_view message) {
+  count_message(c, message);
   clear_message_area(c);
   show_reverse(c, message);
   // Drop the rest of the line; after TOK_BAD the next read drops it by itself.

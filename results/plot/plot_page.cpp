@@ -438,16 +438,15 @@ static void complete_page(Plot& p, Console& c, bool store) {
   for (const PlotPoint& point : pg.kept) curve_point(p, point.x, point.y);
 }
 
-void plot_finish(Plot& p, Console& c) {
-  complete_page(p, c, true);
-  if (p.display.show) p.display.show(p.device);
+// The wait for Return at a finished page; a Ctrl-Break ends it too, and the analysis with it.
+static void wait_for_return(Plot& p, Console& c) {
   for (;;) {
     // A carriage return ends the wait at once (the LF of a CR LF is the console's to drop).
     int ch = read_key(c);
-    if (ch == '\n') break;
+    if (ch == '\n') return;
     if (ch == HOST_BREAK) {
       p.stopAnalysis = true;
-      break;
+      return;
     }
     if (ch < 0) {  // the end of input: the page ends, then the program as QUIT does
       if (p.display.hide) p.display.hide();
@@ -455,6 +454,13 @@ void plot_finish(Plot& p, Console& c) {
       throw EndOfInput{};
     }
   }
+}
+
+void plot_finish(Plot& p, Console& c) {
+  complete_page(p, c, true);
+  if (p.display.show) p.display.show(p.device);
+  // A script's page is saved (where a directory is set) and does not wait.
+  if (!c.host.batch) wait_for_return(p, c);
   if (p.display.hide) p.display.hide();
   plot_leave(p, c);
 }
