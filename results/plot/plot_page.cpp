@@ -1,3 +1,4 @@
+// The plot page: frame, grids, axis labels, titles and the clipped curve of one graph page.
 #include "results/plot/plot_page.h"
 
 #include <algorithm>
@@ -333,6 +334,36 @@ void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep
   pg.y1 = high;
   open_page(p, c);
   draw_graph_page(p, c, circuit, sweep.kind);
+}
+
+void plot_smith_page(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                     std::vector<SmithPoint> points, const std::vector<SmithPoint>* ghost) {
+  PlotPage& pg = p.page;
+  pg = PlotPage{};
+  pg.start = sweep.start;
+  pg.stop = sweep.stop;
+  pg.kind = sweep.kind;
+  bool input = p.settings.response == PLOT_INPUT;
+  const Termination& port = input ? circuit.source : circuit.load;
+  pg.smith = true;
+  pg.chart.title = circuit.title;
+  pg.chart.date = date_text(c);
+  pg.chart.resistance = 1 / port.conductance;
+  pg.chart.response = smith_response_line(input, pg.chart.resistance);
+  pg.chart.start = pg.start;
+  pg.chart.stop = pg.stop;
+  pg.chart.points = std::move(points);
+  open_page(p, c);
+  smith_draw(p.device, p.view, pg.chart);
+  if (ghost == nullptr) return;
+  set_colour(p, COLOUR_GHOST);
+  gfx_set_pattern(p.device, PATTERN_DOTTED);
+  for (std::size_t i = 1; i < ghost->size(); ++i) {
+    Complex a = smith_reflection((*ghost)[i - 1].z, pg.chart.resistance);
+    Complex b = smith_reflection((*ghost)[i].z, pg.chart.resistance);
+    view_segment(p.view, p.device, a.re, a.im, b.re, b.im);
+  }
+  gfx_set_pattern(p.device, PATTERN_SOLID);
 }
 
 void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
