@@ -15,7 +15,7 @@ struct Polar {
   double angle;  ///< degrees, -180..180
 };
 
-inline constexpr double DEG_PER_RAD_DIVISOR = 0.017453292519943295;  // pi / 180
+inline constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;  // pi / 180
 
 // Quotients, reciprocals and magnitudes carry the 64-bit significand and the wide exponent of
 // the x87 extended format between their steps; each component is rounded to a double once, at
@@ -46,5 +46,5 @@ inline double c_abs(Complex a) {
   return static_cast<double>(std::sqrt(Wide{a.re} * a.re + Wide{a.im} * a.im));
 }
 inline Polar to_polar(Complex z) {
-  return {std::hypot(z.re, z.im), std::atan2(z.im, z.re) / DEG_PER_RAD_DIVISOR};
+  return {std::hypot(z.re, z.im), std::atan2(z.im, z.re) / RADIANS_PER_DEGREE};
 }

@@ -363,6 +363,7 @@ bool analysis_checks(Console& c, const Circuit& circuit, Analysis& a) {
   if (circuit.source.node == 0 || circuit.load.node == 0 ||
       circuit.source.node == circuit.load.node) {
     console_write(c, "Illegal Termination(s)");
+    count_message(c, "Illegal Termination(s)");
     return false;
   }
   if (!map_nodes(a, circuit)) {

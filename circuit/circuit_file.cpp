@@ -13,6 +13,7 @@
 #include "console/host_files.h"
 #include "console/input.h"
 #include "console/keywords.h"
+#include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
 
@@ -58,7 +59,7 @@ int file_next_line(FileReader& r) {
   for (;;) {
     int ch = next_byte(r);
     if (ch < 0) {
-      if (!r.line.empty()) r.cut_line = true;
+      if (!r.line.empty()) r.cutLine = true;
       r.line.clear();
       return FILE_END;
     }
@@ -99,15 +100,15 @@ int file_integer(FileReader& r, int col) {
   return static_cast<int>(value);
 }
 
-// The multiplier of a letter of "afpnumkMGT"; 0 for any other character. The letter u is the
-// double one unit above the nearest to 1e-6, as typed numbers have it.
+// The multiplier of a letter of "afpnumkMGT"; 0 for any other character. The letter u is MICRO,
+// as typed numbers have it.
 static double multiplier_of(char letter) {
   switch (letter) {
     case 'a': return 1e-18;
     case 'f': return 1e-15;
     case 'p': return 1e-12;
     case 'n': return 1e-9;
-    case 'u': return std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+    case 'u': return MICRO;
     case 'm': return 1e-3;
     case 'k': return 1e3;
     case 'M': return 1e6;
@@ -188,12 +189,9 @@ void file_skip_lines(FileReader& r, int k) {
 
 // ---- the sections ----------------------------------------------------------------------
 
-// Text for the screen: control characters become blanks.
+// Text for the screen: control characters become blanks (a 255 cannot occur: it ends the file).
 static std::string screen_safe(std::string text) {
-  for (char& ch : text) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if (u < 32 || u == 127) ch = ' ';
-  }
+  blank_control_characters(&text);
   return text;
 }
 
@@ -316,7 +314,7 @@ static bool read_sweep(FileReader& r, FreqSweep* out) {
 // What ended a section besides its empty line: an over-long line is lost, and so is a last
 // line cut off without its line end.
 static int lost_at_section_end(const FileReader& r, int status) {
-  return status == FILE_LONG_LINE || (status == FILE_END && r.cut_line) ? 1 : 0;
+  return status == FILE_LONG_LINE || (status == FILE_END && r.cutLine) ? 1 : 0;
 }
 
 int read_circuit_text(FileReader& r, Circuit& circuit) {
@@ -335,7 +333,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     int status = file_next_line(r);
     if (status == FILE_END) {
       skipped += lost_at_section_end(r, status);
-      r.cut_line = false;
+      r.cutLine = false;
       continue;
     }
     if (!read_termination(r, t)) ++skipped;
@@ -352,7 +350,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     }
   }
   skipped += lost_at_section_end(r, status);
-  r.cut_line = false;
+  r.cutLine = false;
   file_skip_lines(r, 1);
 
   while ((status = file_next_line(r)) == FILE_LINE) {
@@ -364,20 +362,18 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     }
   }
   skipped += lost_at_section_end(r, status);
-  r.cut_line = false;
+  r.cutLine = false;
   return skipped;
 }
 
 // ---- GET --------------------------------------------------------------------------------
 
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file) {
-  int status = read_rest_of_line(c, circuit_file, 80);
-  c.last_status = status == TOK_EMPTY ? TOK_EOL : status;  // the line is used up either way
-  if (status != TOK_EOL || check_file_name(c, ' ', "", "CKT", circuit_file) == 0) {
-    show_error(c, "Illegal File Name");
-    return;
-  }
-  std::string path = host_path(c, *circuit_file);
+  if (!read_file_name(c, circuit_file, "CKT")) return;
+  load_circuit_path(c, circuit, host_path(c, *circuit_file));
+}
+
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path) {
   std::FILE* file = path.empty() ? nullptr : host_open_read(path);
   if (file == nullptr) {
     show_error(c, "Can't Open File");

@@ -7,7 +7,7 @@
 
 // Limits that are the next double above their decimal value (the multiplier letter u yields the
 // same double as LIMIT_1E_6, so 1u meets that limit exactly).
-inline constexpr double LIMIT_1E_6 = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+inline constexpr double LIMIT_1E_6 = MICRO;
 inline constexpr double LIMIT_1E_11 = std::bit_cast<double>(0x3DA5FD7FE1796496ULL);
 inline constexpr double LIMIT_1E_13 = std::bit_cast<double>(0x3D3C25C268497683ULL);
 inline constexpr double LIMIT_1E_14 = std::bit_cast<double>(0x3D06849B86A12B9CULL);
@@ -26,9 +26,9 @@ int element_value_slots(int type);
 bool element_value_rule(int type, int slot, EntryValueRule* rule);
 
 // Reads one element line for line n (1..count + 1) and links it there, the old line n and those
-// behind it moving down. 1 when an element was linked; 0 for an empty line, a Ctrl-Break (which
-// also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
-int enter_element(Console& c, Circuit& circuit, int n);
+// behind it moving down. true when an element was linked; false for an empty line, a Ctrl-Break
+// (which also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
+bool enter_element(Console& c, Circuit& circuit, int n);
 // The same for a frequency line (LIn start stop step, LOg start stop steps, Single frequency);
-// the new entry has no plot limits. 0 as for enter_element.
-int enter_sweep(Console& c, Circuit& circuit, int n);
+// the new entry has no plot limits. false as for enter_element.
+bool enter_sweep(Console& c, Circuit& circuit, int n);

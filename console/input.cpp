@@ -13,9 +13,6 @@ constexpr size_t TOKEN_MAX = 80;   // characters a word or number may hold
 constexpr int MANTISSA_MAX = 25;   // digits before and after the point together
 constexpr int EXPONENT_MAX = 3;    // digits of an exponent
 
-// One unit in the last place above the double nearest to 1e-6: the value of the letter u.
-constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
-
 static bool is_blank(int ch) { return ch == ' ' || ch == '\t'; }
 // The end of input also ends every run of characters.
 static bool is_separator(int ch) { return is_blank(ch) || ch == ',' || ch == '\n' || ch < 0; }

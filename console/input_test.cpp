@@ -1,3 +1,4 @@
+// Tests of line input: tokens, numbers, expressions and the rest of a line.
 #include "console/input.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ struct ScriptConsole {
   ScriptConsole& operator=(const ScriptConsole&) = delete;
 };
 
-constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
+// The letter u is one unit above the double nearest to 1e-6.
+static_assert(std::bit_cast<uint64_t>(MICRO) == 0x3EB0C6F7A0B5ED8EULL);
 constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 

@@ -251,6 +251,17 @@ const std::string& date_text(Console& c) {
   return c.date;
 }
 
+bool is_control_character(char ch) {
+  const unsigned char u = static_cast<unsigned char>(ch);
+  return u < 32 || u == 127 || u == 255;
+}
+
+void blank_control_characters(std::string* text) {
+  for (char& ch : *text) {
+    if (is_control_character(ch)) ch = ' ';
+  }
+}
+
 void right_justify(std::string* text, int width) {
   if (static_cast<int>(text->size()) < width) {
     text->insert(0, static_cast<size_t>(width) - text->size(), ' ');

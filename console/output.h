@@ -33,3 +33,11 @@ std::string format_si(int decimals, double value);
 const std::string& date_text(Console& c);
 // Blanks in front until the text is width characters; a longer text stays as it is.
 void right_justify(std::string* text, int width);
+
+// The one rule for the text of titles and element names, which go to the screen and into circuit
+// files as they stand: the bytes below 32, 127 and 255 are control characters (they would drive
+// the terminal, and a Ctrl-Z or a 255 ends a circuit file for the reader). Typed titles and
+// titles and names read from a file have them blanked; a typed name that holds one is refused.
+bool is_control_character(char ch);
+// The text with every control character replaced by a blank.
+void blank_control_characters(std::string* text);

@@ -1,3 +1,4 @@
+// Tests of output lines and number formats.
 #include "console/output.h"
 
 #include <gtest/gtest.h>
@@ -289,4 +290,17 @@ TEST(RightJustify, BlanksInFrontUpToTheWidth) {
     right_justify(&s, k.width);
     EXPECT_EQ(s, k.out);
   }
+}
+
+// One rule for titles and names: below 32, 127 and 255 are control characters; the other bytes
+// above 127 are text.
+TEST(ControlCharacters, BelowBlankDeleteAndByte255) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const bool control = b < 32 || b == 127 || b == 255;
+    EXPECT_EQ(is_control_character(static_cast<char>(b)), control);
+  }
+  std::string text("a\x1b[2J\tb\x7f\xe9\xff\x1a", 11);
+  blank_control_characters(&text);
+  EXPECT_EQ(text, std::string("a [2J b \xe9  ", 11));
 }

@@ -6,14 +6,14 @@ static void clear_row_range(ScreenModel& s, int row, int from_col, int to_col) {
 }
 
 static void scroll_up(ScreenModel& s) {
-  for (int r = 1; r < 24; ++r) s.cells[r - 1] = s.cells[r];
-  clear_row_range(s, 24, 1, SCREEN_COLUMNS);
+  for (int r = 1; r < SCREEN_TEXT_ROWS; ++r) s.cells[r - 1] = s.cells[r];
+  clear_row_range(s, SCREEN_TEXT_ROWS, 1, SCREEN_COLUMNS);
   ++s.scrolls;
 }
 
 static void line_feed(ScreenModel& s) {
-  if (s.row == 25) return;  // the status line never scrolls
-  if (s.row == 24) {
+  if (s.row == SCREEN_STATUS_ROW) return;  // the status line never scrolls
+  if (s.row == SCREEN_TEXT_ROWS) {
     scroll_up(s);
   } else {
     ++s.row;
@@ -46,7 +46,7 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
       switch (e.ch) {
         case '1':
           s.status_line = set;
-          if (!set) clear_row_range(s, 25, 1, SCREEN_COLUMNS);
+          if (!set) clear_row_range(s, SCREEN_STATUS_ROW, 1, SCREEN_COLUMNS);
           break;
         case '4': s.block_cursor = set; break;
         case '5': s.cursor_visible = !set; break;
@@ -55,14 +55,14 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
       break;
     }
     case H19Code::CLEAR:
-      for (int r = 1; r <= 24; ++r) clear_row_range(s, r, 1, SCREEN_COLUMNS);
+      for (int r = 1; r <= SCREEN_TEXT_ROWS; ++r) clear_row_range(s, r, 1, SCREEN_COLUMNS);
       s.row = 1;
       s.column = 1;
       break;
     case H19Code::ERASE_LINE: clear_row_range(s, s.row, 1, SCREEN_COLUMNS); break;
     case H19Code::ERASE_TO_END: clear_row_range(s, s.row, s.column, SCREEN_COLUMNS); break;
     case H19Code::ERASE_TO_CURSOR: clear_row_range(s, s.row, 1, s.column); break;
-    case H19Code::CURSOR_UP: if (s.row > 1 && s.row != 25) --s.row; break;
+    case H19Code::CURSOR_UP: if (s.row > 1 && s.row != SCREEN_STATUS_ROW) --s.row; break;
     case H19Code::SAVE_CURSOR: s.saved_row = s.row; s.saved_column = s.column; break;
     case H19Code::RESTORE_CURSOR: s.row = s.saved_row; s.column = s.saved_column; break;
     case H19Code::REVERSE_ON: s.reverse = true; break;

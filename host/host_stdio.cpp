@@ -31,6 +31,9 @@ static struct termios saved_modes;
 static volatile sig_atomic_t have_saved_modes = 0;
 static char restore_bytes[1024];
 static volatile sig_atomic_t restore_length = 0;
+// The run's host while it runs, for a run that ends through exit(): its end still writes out
+// what is pending and gives the terminal back.
+static StdioHost* running = nullptr;
 
 ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, bool can_draw) {
   if (term != nullptr && (std::strcmp(term, "h19") == 0 || std::strcmp(term, "z100") == 0)) {
@@ -139,6 +142,7 @@ static void put_picture_up(StdioHost& h) {
   // A live page: the picture above its text rows.
   TermPictureSetup above = h.drawn;
   above.rows = std::max(h.drawn.rows - static_cast<int>(h.rows.size()), 1);
+  above.direct = true;  // drawn again at every key
   h.out_buffer += term_picture_render(h.image, above);
   h.out_buffer += term_picture_rows(h.rows, h.drawn.rows, h.drawn.columns);
 }
@@ -631,10 +635,19 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::str
   }
   stdio_host_catch_break();
   stdio_host_connect(h, host);
+  running = &h;
+  static bool exit_hook = false;
+  if (!exit_hook) {
+    exit_hook = true;
+    std::atexit([] {
+      if (running != nullptr) stdio_host_finish(*running);
+    });
+  }
   return true;
 }
 
 void stdio_host_finish(StdioHost& h) {
+  if (running == &h) running = nullptr;
   if (h.finished) return;
   h.finished = true;
   switch (h.output) {

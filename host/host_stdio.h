@@ -29,7 +29,8 @@ enum class ConsoleOutput {
 ConsoleOutput choose_console_output(const char* term, bool stdout_is_terminal, bool can_draw);
 
 // Everything the host of a run keeps; main owns the one of the process. Only what a signal
-// handler must reach stays outside it (the signal flags and the terminal's restore bytes).
+// handler must reach stays outside it (the signal flags and the terminal's restore bytes), and
+// the note of the running host for a run that ends through exit().
 // stdio_host_start fills it from the process; a test fills the streams and the output itself
 // and calls stdio_host_connect.
 struct StdioHost {

@@ -653,8 +653,8 @@ TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
       "plot g m -20 0\n\ntune 2\nlist elem\nquit\n";
   for (const char* term : {"dumb", "h19"}) {
     SCOPED_TRACE(term);
-    std::string out = command_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
-                                   " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
+    std::string out = command_output("printf %s " + sh_quoted(script) + " | env -i TERM=" +
+                                     term + " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
     std::string message = std::string(term) == "h19" ? "\x1bpGraph Terminal Required\x1bq"
                                                      : "? Graph Terminal Required";
     EXPECT_NE(out.find(message), std::string::npos) << out;

@@ -16,7 +16,7 @@ void show_prompt_number(Shell& s) {
     return;
   }
   if (expect_end_of_line(c) == 0) return;
-  cursor_to(c, 45, 25);
+  cursor_to(c, 45, SCREEN_STATUS_ROW);
   put_si(c, 1, 5, value);
   emit_line(c, SCREEN, false);
 }

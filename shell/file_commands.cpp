@@ -36,20 +36,6 @@ constexpr int OPTION_OFF = 5;
 constexpr int OPTION_TOUCHSTONE = 6;  // SAve only
 constexpr int OPTION_CSV = 7;         // SAve only
 
-constexpr int FILE_NAME_SIZE = 80;  // a typed name holds at most 79 characters
-
-// The rest of the line as a file name, completed with the default extension; false after
-// "Illegal File Name" (nothing typed, too long, or refused by the name rules).
-static bool read_file_name(Console& c, std::string* name, const char* extension) {
-  int status = read_rest_of_line(c, name, FILE_NAME_SIZE);
-  c.last_status = status == TOK_EMPTY ? TOK_EOL : status;  // the line is used up either way
-  if (status != TOK_EOL || check_file_name(c, ' ', "", extension, name) == 0) {
-    show_error(c, "Illegal File Name");
-    return false;
-  }
-  return true;
-}
-
 // The whole circuit, the element lines or the frequency lines to the stream, echoed.
 static void write_listing(Shell& s, OutStream stream, int option) {
   switch (option) {
@@ -129,7 +115,7 @@ static void save_touchstone(Shell& s) {
   std::string name;
   int status = read_word(c, &name, FILE_NAME_SIZE);
   c.last_status = status;
-  if (status != TOK_WORD || check_file_name(c, ' ', "", "S2P", &name) == 0) {
+  if (status != TOK_WORD || !check_file_name(c, ' ', "", "S2P", &name)) {
     show_error(c, "Illegal File Name");
     return;
   }
@@ -242,5 +228,5 @@ void cmd_directory(Shell& s) {
     return;
   }
   clear_screen(c);
-  if (list_directory(c, ' ', "", "CKT", pattern) == 0) show_error(c, "Illegal File Name");
+  if (!list_directory(c, ' ', "", "CKT", pattern)) show_error(c, "Illegal File Name");
 }

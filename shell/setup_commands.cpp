@@ -11,7 +11,7 @@
 // Writes a second-level prompt at column 10 of row 25 and reads its first token.
 static int ask_on_row_25(Console& c, const char* prompt, KeywordTable table) {
   clear_prompt_area(c);
-  cursor_to(c, 10, 25);
+  cursor_to(c, 10, SCREEN_STATUS_ROW);
   console_write(c, prompt);
   cursor_on(c);
   int status = next_token(c, table);
@@ -105,15 +105,6 @@ static void set_response(Shell& s, KeywordTable table, int* response) {
   if (expect_end_of_line(c)) *response = value;
 }
 
-// A title goes into every listing and circuit file as it stands: control characters (which would
-// drive the terminal, or end the file for the reader at a Ctrl-Z) become blanks.
-static void blank_control_characters(std::string* text) {
-  for (char& ch : *text) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if (u < 32 || u == 127 || u == 255) ch = ' ';
-  }
-}
-
 void cmd_rs(Shell& s) { set_termination(s, s.circuit.source); }
 void cmd_rl(Shell& s) { set_termination(s, s.circuit.load); }
 void cmd_source(Shell& s) { set_node(s, s.circuit.source); }
@@ -126,15 +117,15 @@ void cmd_title(Shell& s) {
   std::string& title = s.circuit.title;
   c.last_status = read_rest_of_line(c, &title, 41);
   if (c.last_status == TOK_EMPTY) {
-    cursor_to(c, 43, 25);
+    cursor_to(c, 43, SCREEN_STATUS_ROW);
     erase_line(c);
     console_write(c, "<");  // the column after the last title character
-    cursor_to(c, 1, 25);
+    cursor_to(c, 1, SCREEN_STATUS_ROW);
     console_write(c, "? ");
     cursor_on(c);
     c.last_status = read_rest_of_line(c, &title, 41);
     cursor_off(c);
-    cursor_to(c, 1, 25);
+    cursor_to(c, 1, SCREEN_STATUS_ROW);
     erase_to_end_of_line(c);
   }
   blank_control_characters(&title);

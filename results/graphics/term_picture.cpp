@@ -247,11 +247,68 @@ static std::string placed_picture(const std::string& picture, const TermPictureS
   return out;
 }
 
+// The foreground colour of a page colour in the terminal's colours: the colour itself, its
+// place in the 6 x 6 x 6 cube of 256, or one of the bright (16) or plain (8) colours.
+static std::string foreground(const std::uint8_t* rgb, int colours) {
+  int r = rgb[0] ? 1 : 0, g = rgb[1] ? 1 : 0, b = rgb[2] ? 1 : 0;
+  if (colours >= 16777216)
+    return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" +
+           std::to_string(rgb[2]) + "m";
+  if (colours >= 256) return "\x1b[38;5;" + std::to_string(16 + 5 * (36 * r + 6 * g + b)) + "m";
+  int ansi = r + 2 * g + 4 * b;
+  return "\x1b[" + std::to_string((colours >= 16 ? 90 : 30) + ansi) + "m";
+}
+
+// The page in braille cells written directly, without the picture library: each cell's 2 x 4
+// dots are the page pooled to them (a dot is lit where its part of the page is not black), in
+// the highest-ranked colour among them. The same rows as printed_canvas gives for braille, a
+// hundred times faster: a live page is drawn again at every key.
+static std::string braille_canvas(const PageImage& image, int width, int height, int colours) {
+  static const std::uint8_t DOT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  int dots_wide = width * 2;
+  std::vector<std::uint8_t> dots = scaled_rgba(image, dots_wide, height * 4);
+  std::string out;
+  for (int ty = 0; ty < height; ++ty) {
+    if (ty > 0) out += '\n';
+    std::string shown;  // the colour code in force on this row
+    for (int tx = 0; tx < width; ++tx) {
+      int bits = 0, best_rank = -1;
+      const std::uint8_t* best = nullptr;
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const std::uint8_t* px =
+              &dots[(static_cast<std::size_t>(ty * 4 + dy) * static_cast<std::size_t>(dots_wide) +
+                     static_cast<std::size_t>(tx * 2 + dx)) *
+                    4];
+          if (px[0] == 0 && px[1] == 0 && px[2] == 0) continue;
+          bits |= DOT[dy][dx];
+          int rank = colour_rank(px);
+          if (rank > best_rank) {
+            best_rank = rank;
+            best = px;
+          }
+        }
+      if (best != nullptr) {
+        std::string code = foreground(best, colours);
+        if (code != shown) out += code;
+        shown = code;
+      }
+      int cp = 0x2800 + bits;
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup) {
   int width = 0, height = 0;
   picture_cells(image, setup, &width, &height);
   int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
   int left = (setup.columns - width) / 2 + 1;
+  if (setup.protocol == PictureProtocol::SYMBOLS && setup.braille && setup.direct)
+    return placed_picture(braille_canvas(image, width, height, setup.colours), setup, top, left);
   return placed_picture(printed_canvas(image, setup, width, height), setup, top, left);
 }
 

@@ -1,8 +1,10 @@
+// Plot setup: the Plot command's options, the vertical limits and the value plotted per point.
 #include "results/plot/plot_setup.h"
 
 #include <cmath>
 #include <limits>
 
+#include "analysis/complex.h"
 #include "console/input.h"
 #include "console/services.h"
 #include "console/terminal.h"
@@ -83,7 +85,7 @@ int plot_command(Console& c, PlotSettings& s) {
 int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
   for (;;) {
     clear_prompt_area(c);
-    cursor_to(c, 10, 25);
+    cursor_to(c, 10, SCREEN_STATUS_ROW);
     console_write(c, "Limits: ");
     cursor_on(c);
     double lower = 0, upper = 0;
@@ -240,10 +242,10 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
       *y = a;
       break;
     case PART_REAL:
-      *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::cos(a * PLOT_DEG_TO_RAD));
+      *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::cos(a * RADIANS_PER_DEGREE));
       break;
     default:
-      *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::sin(a * PLOT_DEG_TO_RAD));
+      *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::sin(a * RADIANS_PER_DEGREE));
       break;
   }
   return 1;

@@ -25,7 +25,6 @@ constexpr int PLOT_LIMITS_AUTO = 2;
 
 constexpr double PLOT_LIMIT_MAX = 1e20;       // limits lie in -1e20..1e20
 constexpr double PLOT_VSWR_INFINITE = 1e300;  // an unbounded VSWR lies above any upper limit
-constexpr double PLOT_DEG_TO_RAD = 0.017453292519943295;
 
 // What the Plot command selected; one for the whole run.
 struct PlotSettings {
