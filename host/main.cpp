@@ -1,5 +1,6 @@
 // The program entry shared by both editions: command-line options, then the session.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,8 +78,10 @@ int ferrolan_main(const Edition& edition, int argc, char** argv) {
   StdioHost host;
   Shell s;
   s.con.edition = &edition;
+  // The settings, read once for the host and the session.
+  s.con.settings = read_settings([](const char* name) -> const char* { return std::getenv(name); });
   std::string error;
-  if (!stdio_host_start(host, edition, s.con.host, error)) {
+  if (!stdio_host_start(host, edition, *s.con.settings, s.con.host, error)) {
     std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     return 1;
   }
