@@ -43,7 +43,7 @@ constexpr int FILE_END = -1;         ///< the end of the file (a Ctrl-Z, a byte 
 struct FileReader {
   std::FILE* file = nullptr;   ///< the open circuit file
   bool ended = false;          ///< the end was read: every later read gives the end again
-  bool cut_line = false;       ///< the end came in the middle of a line (which was dropped)
+  bool cutLine = false;       ///< the end came in the middle of a line (which was dropped)
   std::string line;            ///< the current line, at most FILE_LINE_MAX characters
   size_t cursor = 0;           ///< position in line, from 0
   std::string token;           ///< the last token copied

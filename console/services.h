@@ -15,13 +15,13 @@ void show_error(Console& c, std::string_view message);
 // Counts a message shown some other way (in normal video, or before the first prompt) and keeps
 // its text and the input line it arose at.
 void count_message(Console& c, std::string_view message);
-// 1 when the line ends here; otherwise "Illegal Format" is shown and the result is 0.
-int expect_end_of_line(Console& c);
+// true when the line ends here; otherwise "Illegal Format" is shown and the result is false.
+bool expect_end_of_line(Console& c);
 void clear_prompt_area(Console& c);
 void clear_message_area(Console& c);
 
-// The value of abort_requested (after taking any Ctrl-Break that arrived), then cleared.
-int poll_abort(Console& c);
+// Whether abort_requested was set (after taking any Ctrl-Break that arrived); it is cleared.
+bool poll_abort(Console& c);
 void request_abort(Console& c);
 // Installs a phase; returns the one it replaces.
 BreakPhase set_break_phase(Console& c, BreakPhase phase);

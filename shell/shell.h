@@ -7,13 +7,8 @@
 #include "console/console.h"
 #include "results/plot/plot_page.h"
 
-// State the commands keep between their steps.
+// State the commands keep for the run.
 struct ShellState {
-  int selected_list = 0;  ///< 1 elements, 2 frequencies, as read by select_list
-  int list_length = 0;    ///< the count of that list when it was selected
-  int range_from = 0;     ///< the line range read by read_limits
-  int range_to = 0;
-  int line_number = 0;    ///< the current line of Insert, Change and the entry loop
   int plot_mode = 0;      ///< 0 ANal (table), 1 Plot (graph)
   std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
   std::string start_file;    ///< host path of a circuit file loaded before the first prompt

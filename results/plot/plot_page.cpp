@@ -1,3 +1,4 @@
+// The plot page: frame, grids, axis labels, titles and the clipped curve of one graph page.
 #include "results/plot/plot_page.h"
 
 #include <algorithm>
