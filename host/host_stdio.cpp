@@ -110,6 +110,7 @@ static void set_input_modes(const StdioHost& h) {
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
 static void take_terminal_again(StdioHost& h) {
   resume_pending = 0;
+  h.screen.second_screen = false;  // giving the terminal back left it
   set_input_modes(h);
   int lines, columns;
   terminal_size(h, lines, columns);
@@ -126,7 +127,9 @@ static TermPictureSetup picture_setup(const StdioHost& h) {
 }
 
 static void put_picture_up(StdioHost& h) {
-  // The whole terminal is the picture's: no scroll region, no cursor over it.
+  // The whole terminal is the picture's, on its second screen: no scroll region, no cursor.
+  tty_enter_second_screen(h.screen, h.out_buffer);
+  prepare_restore_bytes(h);
   h.out_buffer += term_param(h.screen.caps.csr, 0, h.screen.lines - 1);
   h.out_buffer += h.screen.caps.civis;
   h.screen.at_row = h.screen.at_column = -1;
@@ -232,6 +235,8 @@ static void hide_page(StdioHost& h) {
   h.image = PageImage{};
   h.rows.clear();
   h.screen.hidden = false;
+  tty_leave_second_screen(h.screen, h.out_buffer);
+  prepare_restore_bytes(h);
   set_input_modes(h);
   tty_repaint(h.screen, h.out_buffer);
   stdio_host_flush(h);
