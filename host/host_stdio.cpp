@@ -584,8 +584,8 @@ void stdio_host_connect(StdioHost& h, Host& host) {
 bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
   if (!h.write_output) h.write_output = write_all;
-  h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
-  h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
+  h.stdin_terminal = !h.batch && ::isatty(STDIN_FILENO) == 1;
+  h.stdout_terminal = !h.batch && ::isatty(STDOUT_FILENO) == 1;
   const char* term = std::getenv("TERM");
   // Terminfo is asked only where the screen might be drawn: the h19 stream needs none of it.
   bool can_draw = false;

@@ -39,6 +39,9 @@ struct StdioHost {
   bool stdin_terminal = false;
   bool stdout_terminal = false;
   bool line_editing = false;  ///< lines come through the line editor (a terminal on both sides)
+  /// A batch run: read_input gives the script's lines, and the output is the plain transcript
+  /// or the h19 stream even where standard output is a terminal, which is then not taken.
+  bool batch = false;
   bool finished = false;
 
   // The streams: like read(2) on standard input (bytes read, 0 at the end, -1 with errno), and
