@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,20 +128,15 @@ int ferrolan_main(const Edition& edition, int argc, char** argv) {
   Shell s;
   s.con.edition = &edition;
   s.sh.start_file = line.file;
-  if (!stdio_host_start(host, edition, s.con.host, error)) {
+  // The settings, read once for the host and the session.
+  s.con.settings = read_settings([](const char* name) -> const char* { return std::getenv(name); });
+  if (!stdio_host_start(host, edition, *s.con.settings, s.con.host, error)) {
     std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     return 1;
   }
   s.con.host.batch = line.batch;
-  if (!line.plot_dir.empty()) {
-    // The option stands for the setting.
-    auto environment = s.con.host.getenv;
-    const std::string dir = line.plot_dir;
-    s.con.host.getenv = [environment, dir](const char* name) -> const char* {
-      if (std::strcmp(name, "FERROLAN_PLOT_DIR") == 0) return dir.c_str();
-      return environment(name);
-    };
-  }
+  // The option stands for the setting.
+  if (!line.plot_dir.empty()) s.con.settings->plot_dir = line.plot_dir;
   s.plot.display = stdio_host_plot_display(host);
   int status = run_session(s);
   stdio_host_finish(host);
