@@ -40,7 +40,7 @@ static bool start_walk(const FreqSweep& e, int plot_mode, SweepWalk* w) {
     w->limit = e.stop * std::sqrt(w->ratio);
     w->multiply = true;
   } else {
-    if (plot_mode == 1) return false;
+    if (plot_mode == PLOT_MODE_GRAPH) return false;
     w->limit = e.start;
     w->increment = e.start;
   }

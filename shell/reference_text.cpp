@@ -240,9 +240,12 @@ const RefTopic REF_TOPICS[] = {
     {RefKind::COMMAND, "GET", "GET name", "GET name", "read a circuit file",
      "Replaces the circuit by the one in the file (default extension CKT) and\n"
      "lists it. The file name rules are those of SAve. Lines that the program\n"
-     "cannot use are left out and reported with Bad Lines Skipped. A circuit file\n"
-     "is a text file: it may be written or changed with any editor, in the form\n"
-     "that List shows.\n"
+     "cannot use are left out and reported with Bad Lines Skipped. Element values\n"
+     "are loaded as the file holds them, of any sign: a negative resistance (the\n"
+     "active part of an oscillator) or a zero placeholder loads, and where such a\n"
+     "value makes a model divide by zero ANal shows UNDEF. A circuit file is a\n"
+     "text file: it may be written or changed with any editor, in the form that\n"
+     "List shows.\n"
      "\n"
      "  Command? get amp\n"},
 
