@@ -240,11 +240,11 @@ TEST_F(FileCommands, ZeroValuesShowUndefExactlyWhereAModelDividesByThem) {
         }
       }
     }
-    // A graph of the circuit, in magnitude and in delay, returns to the prompt.
+    // A graph of the circuit (magnitude, delay, Smith chart) returns to the prompt.
     SCOPED_TRACE(k.line);
     TestSession p;
     settings(p);
-    EXPECT_EQ(p.run("get zero\nplot g m -20 0\n\nplot i d 0 1\n\nquit\n"), 0);
+    EXPECT_EQ(p.run("get zero\nplot g m -20 0\n\nplot i d 0 1\n\nplot i smith\n\nquit\n"), 0);
     EXPECT_EQ(p.message(), "");
   }
 }
