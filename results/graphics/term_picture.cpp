@@ -247,27 +247,67 @@ static std::string placed_picture(const std::string& picture, const TermPictureS
   return out;
 }
 
+// The foreground colour of a page colour in the terminal's colours: the colour itself, its
+// place in the 6 x 6 x 6 cube of 256, or one of the bright (16) or plain (8) colours.
+static std::string foreground(const std::uint8_t* rgb, int colours) {
+  int r = rgb[0] ? 1 : 0, g = rgb[1] ? 1 : 0, b = rgb[2] ? 1 : 0;
+  if (colours >= 16777216)
+    return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" +
+           std::to_string(rgb[2]) + "m";
+  if (colours >= 256) return "\x1b[38;5;" + std::to_string(16 + 5 * (36 * r + 6 * g + b)) + "m";
+  int ansi = r + 2 * g + 4 * b;
+  return "\x1b[" + std::to_string((colours >= 16 ? 90 : 30) + ansi) + "m";
+}
+
+// The page in braille cells written directly, without the picture library: each cell's 2 x 4
+// dots are the page pooled to them (a dot is lit where its part of the page is not black), in
+// the highest-ranked colour among them. The same rows as printed_canvas gives for braille, a
+// hundred times faster: a live page is drawn again at every key.
+static std::string braille_canvas(const PageImage& image, int width, int height, int colours) {
+  static const std::uint8_t DOT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  int dots_wide = width * 2;
+  std::vector<std::uint8_t> dots = scaled_rgba(image, dots_wide, height * 4);
+  std::string out;
+  for (int ty = 0; ty < height; ++ty) {
+    if (ty > 0) out += '\n';
+    std::string shown;  // the colour code in force on this row
+    for (int tx = 0; tx < width; ++tx) {
+      int bits = 0, best_rank = -1;
+      const std::uint8_t* best = nullptr;
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const std::uint8_t* px =
+              &dots[(static_cast<std::size_t>(ty * 4 + dy) * static_cast<std::size_t>(dots_wide) +
+                     static_cast<std::size_t>(tx * 2 + dx)) *
+                    4];
+          if (px[0] == 0 && px[1] == 0 && px[2] == 0) continue;
+          bits |= DOT[dy][dx];
+          int rank = colour_rank(px);
+          if (rank > best_rank) {
+            best_rank = rank;
+            best = px;
+          }
+        }
+      if (best != nullptr) {
+        std::string code = foreground(best, colours);
+        if (code != shown) out += code;
+        shown = code;
+      }
+      int cp = 0x2800 + bits;
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The page without its texts: the pixels their glyphs lit are black.
 static PageImage without_texts(const PageImage& image) {
   PageImage bare = image;
   for (std::size_t i = 0; i < bare.ink.size(); ++i)
     if (bare.ink[i]) std::fill_n(&bare.rgb[i * 3], 3, std::uint8_t{0});
   return bare;
-}
-
-// The foreground sequence of a page colour in the terminal's colours.
-static std::string foreground(int colour, int colours) {
-  std::uint8_t rgb[3];
-  colour_rgb(colour, rgb);
-  if (colours >= 16777216)
-    return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" +
-           std::to_string(rgb[2]) + "m";
-  if (colours >= 256)
-    return "\x1b[38;5;" +
-           std::to_string(16 + 36 * (rgb[0] ? 5 : 0) + 6 * (rgb[1] ? 5 : 0) + (rgb[2] ? 5 : 0)) +
-           "m";
-  int ansi = (rgb[0] ? 1 : 0) | (rgb[1] ? 2 : 0) | (rgb[2] ? 4 : 0);
-  return "\x1b[" + std::to_string((colours >= 16 ? 90 : 30) + ansi) + "m";
 }
 
 // The page's texts as characters, each at the cell of the picture (width x height cells from
@@ -314,7 +354,9 @@ static std::string placed_texts(const PageImage& image, const TermPictureSetup& 
              static_cast<std::size_t>(c)] = 1;
       out += cursor_to(top + r, left + column);
       out += black;
-      out += foreground(t.colour, setup.colours);
+      std::uint8_t rgb[3];
+      colour_rgb(t.colour, rgb);
+      out += foreground(rgb, setup.colours);
       out.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(n));
       break;
     }
@@ -328,13 +370,17 @@ std::string term_picture_render(const PageImage& image, const TermPictureSetup& 
   picture_cells(image, setup, &width, &height);
   int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
   int left = (setup.columns - width) / 2 + 1;
-  if (setup.protocol != PictureProtocol::SYMBOLS || image.texts.empty())
-    return placed_picture(printed_canvas(image, setup, width, height), setup, top, left);
-  // A symbol cell is far coarser than the device font: the picture goes without its texts,
-  // and they are written over it as the terminal's own characters.
-  return placed_picture(printed_canvas(without_texts(image), setup, width, height), setup, top,
-                        left) +
-         placed_texts(image, setup, top, left, width, height);
+  // A symbol cell is far coarser than the device font: there the picture goes without its
+  // texts, and they are written over it as the terminal's own characters.
+  bool symbols = setup.protocol == PictureProtocol::SYMBOLS && !image.texts.empty();
+  PageImage bare;
+  if (symbols) bare = without_texts(image);
+  const PageImage& shown = symbols ? bare : image;
+  std::string texts = symbols ? placed_texts(image, setup, top, left, width, height) : "";
+  if (setup.protocol == PictureProtocol::SYMBOLS && setup.braille && setup.direct)
+    return placed_picture(braille_canvas(shown, width, height, setup.colours), setup, top, left) +
+           texts;
+  return placed_picture(printed_canvas(shown, setup, width, height), setup, top, left) + texts;
 }
 
 std::string term_picture_remove(const TermPictureSetup& setup) {

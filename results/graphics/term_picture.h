@@ -14,6 +14,7 @@ struct TermPictureSetup {
   PictureProtocol protocol = PictureProtocol::SYMBOLS;
   int colours = 256;    ///< 16777216 (direct colour), 256, 16 or 8, for symbols
   bool braille = true;  ///< symbols in braille dots; false: block elements
+  bool direct = false;  ///< braille dots written directly, not by the picture library (faster)
   int columns = 80;     ///< the terminal's size in cells
   int rows = 24;
   int cell_width = 10;  ///< pixels per cell, as the terminal reports them (or a usual guess)

@@ -185,3 +185,48 @@ TEST(TermPicture, ImageProtocolsShowThePageWithItsTextsUnchanged) {
     EXPECT_EQ(out.find("Title"), std::string::npos);
   }
 }
+
+// The picture's text with every escape sequence taken out: the symbols alone.
+static std::string symbols_only(const std::string& out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b') {
+      text += out[i];
+      continue;
+    }
+    ++i;  // ESC [ parameters final
+    while (i + 1 < out.size() && !(out[i + 1] >= 0x40 && out[i + 1] <= 0x7e)) ++i;
+    ++i;
+  }
+  return text;
+}
+
+TEST(TermPicture, BrailleWrittenDirectlyHasTheLibrarysDotsInThePagesColours) {
+  for (int colours : {16777216, 256, 16, 8}) {
+    SCOPED_TRACE(colours);
+    TermPictureSetup setup = term_picture_detect({"TERM=xterm-256color"});
+    setup.colours = colours;
+    setup.columns = 80;
+    setup.rows = 22;
+    PageImage page = sample_page(MODE_448);
+    std::string library = term_picture_render(page, setup);
+    setup.direct = true;
+    std::string direct = term_picture_render(page, setup);
+    EXPECT_EQ(symbols_only(direct), symbols_only(library));
+    EXPECT_EQ(direct.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+    const char* red = colours >= 16777216 ? "\x1b[38;2;255;0;0m"
+                      : colours >= 256    ? "\x1b[38;5;196m"
+                      : colours >= 16     ? "\x1b[91m"
+                                          : "\x1b[31m";
+    EXPECT_NE(direct.find(red), std::string::npos);
+  }
+}
+
+TEST(TermPicture, TextRowsBelowThePictureWithTheirMarkedPart) {
+  std::string out = term_picture_rows({{"  2 CAP  10.0000p", 9, 8}, {"plain", 0, 0}}, 25, 80);
+  EXPECT_EQ(out, "\x1b[24;1H\x1b[0m\x1b[K  2 CAP  \x1b[7m10.0000p\x1b[27m"
+                 "\x1b[25;1H\x1b[0m\x1b[Kplain");
+  // Cut before the last column; a mark beyond the text is dropped.
+  EXPECT_EQ(term_picture_rows({{"abcdef", 3, 10}}, 3, 5), "\x1b[3;1H\x1b[0m\x1b[Kabc\x1b[7md\x1b[27m");
+  EXPECT_EQ(term_picture_rows({{"abc", 7, 2}}, 1, 80), "\x1b[1;1H\x1b[0m\x1b[Kabc");
+}
