@@ -1,3 +1,4 @@
+// Tests of the complex arithmetic and the polar form.
 #include "analysis/complex.h"
 
 #include <gtest/gtest.h>

@@ -41,7 +41,7 @@ static bool start_walk(const FreqSweep& e, int plot_mode, SweepWalk* w) {
     w->limit = e.stop * std::sqrt(w->ratio);
     w->multiply = true;
   } else {
-    if (plot_mode == 1) return false;
+    if (plot_mode == PLOT_MODE_GRAPH) return false;
     w->limit = e.start;
     w->increment = e.start;
   }
@@ -395,6 +395,7 @@ bool analysis_checks(Console& c, const Circuit& circuit, Analysis& a) {
   if (circuit.source.node == 0 || circuit.load.node == 0 ||
       circuit.source.node == circuit.load.node) {
     console_write(c, "Illegal Termination(s)");
+    count_message(c, "Illegal Termination(s)");
     return false;
   }
   if (!map_nodes(a, circuit)) {

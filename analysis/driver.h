@@ -18,7 +18,11 @@ struct SweepConsumer {
   std::function<void()> abort;                           ///< Ctrl-Break ended the analysis
 };
 
-// ANal (plot_mode 0) and Plot (plot_mode 1): the whole analysis, messages included.
+// The values of plot_mode.
+constexpr int PLOT_MODE_TABLE = 0;  // ANal
+constexpr int PLOT_MODE_GRAPH = 1;  // Plot
+
+// ANal (PLOT_MODE_TABLE) and Plot (PLOT_MODE_GRAPH): the whole analysis, messages included.
 void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer);
 // The checks analyze makes before it runs, with its messages ("Element List Empty", "Frequency
 // List Empty", "Illegal Termination(s)", "Too many nodes"); true with the nodes of the circuit

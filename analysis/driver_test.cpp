@@ -1,3 +1,4 @@
+// Tests of the analysis driver: the checks before a run, the sweep walk, Ctrl-Break.
 #include "analysis/driver.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the nodal matrix: node numbering, stamps, elimination and the two-port.
 #include "analysis/matrix.h"
 
 #include <gtest/gtest.h>

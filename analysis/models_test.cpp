@@ -1,3 +1,4 @@
+// Tests of the element models, each stamp against its admittance matrix.
 #include "analysis/models.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the input and gain responses of one frequency point.
 #include "analysis/responses.h"
 
 #include <gtest/gtest.h>

@@ -79,7 +79,7 @@ int file_next_line(FileReader& r) {
   for (;;) {
     int ch = next_byte(r);
     if (ch < 0) {
-      if (!r.line.empty()) r.cut_line = true;
+      if (!r.line.empty()) r.cutLine = true;
       r.line.clear();
       return FILE_END;
     }
@@ -334,7 +334,7 @@ static bool read_sweep(FileReader& r, FreqSweep* out) {
 // What ended a section besides its empty line: an over-long line is lost, and so is a last
 // line cut off without its line end.
 static int lost_at_section_end(const FileReader& r, int status) {
-  return status == FILE_LONG_LINE || (status == FILE_END && r.cut_line) ? 1 : 0;
+  return status == FILE_LONG_LINE || (status == FILE_END && r.cutLine) ? 1 : 0;
 }
 
 int read_circuit_text(FileReader& r, Circuit& circuit) {
@@ -353,7 +353,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     int status = file_next_line(r);
     if (status == FILE_END) {
       skipped += lost_at_section_end(r, status);
-      r.cut_line = false;
+      r.cutLine = false;
       continue;
     }
     if (!read_termination(r, t)) ++skipped;
@@ -370,7 +370,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     }
   }
   skipped += lost_at_section_end(r, status);
-  r.cut_line = false;
+  r.cutLine = false;
   file_skip_lines(r, 1);
 
   while ((status = file_next_line(r)) == FILE_LINE) {
@@ -382,7 +382,7 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
     }
   }
   skipped += lost_at_section_end(r, status);
-  r.cut_line = false;
+  r.cutLine = false;
   return skipped;
 }
 
@@ -390,7 +390,10 @@ int read_circuit_text(FileReader& r, Circuit& circuit) {
 
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file) {
   if (!read_file_name(c, circuit_file, "CKT")) return;
-  std::string path = host_path(c, *circuit_file);
+  load_circuit_path(c, circuit, host_path(c, *circuit_file));
+}
+
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path) {
   std::FILE* file = path.empty() ? nullptr : host_open_read(path);
   if (file == nullptr) {
     show_error(c, "Can't Open File");

@@ -44,7 +44,7 @@ struct FileReader {
   std::string bytes;           ///< the whole file
   size_t next = 0;             ///< the next byte of it to read
   bool ended = false;          ///< the end was read: every later read gives the end again
-  bool cut_line = false;       ///< the end came in the middle of a line (which was dropped)
+  bool cutLine = false;       ///< the end came in the middle of a line (which was dropped)
   std::string line;            ///< the current line, at most FILE_LINE_MAX characters
   size_t cursor = 0;           ///< position in line, from 0
   std::string token;           ///< the last token copied
@@ -82,3 +82,6 @@ int read_circuit_text(FileReader& r, Circuit& circuit);
 // Name" or "Can't Open File" leave the circuit untouched; once the file is open the circuit is
 // cleared, read, and listed on the screen; "Bad Lines Skipped" when lines were left out.
 void read_circuit_file(Console& c, Circuit& circuit, std::string* circuit_file);
+// What GET does once it has the host path of the file: "Can't Open File" when it cannot be
+// read, otherwise the circuit read and listed ("Bad Lines Skipped" as GET shows it).
+void load_circuit_path(Console& c, Circuit& circuit, const std::string& path);

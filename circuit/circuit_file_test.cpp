@@ -1,3 +1,4 @@
+// Tests of the circuit file reader: its tokenizer, the sections, the lines it leaves out.
 #include "circuit/circuit_file.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(FileNextLine, ReturnsLinesEmptyLinesLongLinesAndTheEnd) {
   EXPECT_EQ(file_next_line(r), FILE_LINE);
   EXPECT_EQ(r.line, "y");
   EXPECT_EQ(file_next_line(r), FILE_END);  // "last" has no line end
-  EXPECT_TRUE(r.cut_line);
+  EXPECT_TRUE(r.cutLine);
   EXPECT_EQ(file_next_line(r), FILE_END);
 }
 
@@ -83,7 +84,7 @@ TEST(FileNextLine, CtrlZAndByteFFEndTheFileForGood) {
     Bytes b(std::string("one\n") + end + "two\nthree\n");
     EXPECT_EQ(file_next_line(b.reader), FILE_LINE);
     EXPECT_EQ(file_next_line(b.reader), FILE_END);
-    EXPECT_FALSE(b.reader.cut_line);
+    EXPECT_FALSE(b.reader.cutLine);
     EXPECT_EQ(file_next_line(b.reader), FILE_END);
   }
 }

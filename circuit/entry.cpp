@@ -235,11 +235,11 @@ static bool make_room(std::vector<Record>& list) {
 // The dialog shared by both lists: prompt on the remembered line, read, retry on a refused
 // field, link on success. Ctrl-Break while it waits comes back here as BreakToEntry.
 template <typename Record, typename ReadFields>
-static int run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields read_fields) {
-  if (n < 1 || n > static_cast<int>(list.size()) + 1) return 0;
+static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields read_fields) {
+  if (n < 1 || n > static_cast<int>(list.size()) + 1) return false;
   if (!make_room(list)) {
     show_error(c, "Out of Memory");
-    return 0;
+    return false;
   }
   Record record{};
   save_cursor(c);  // the start of the entry line: every retry rewrites it
@@ -269,17 +269,17 @@ static int run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields r
     restore_cursor(c);
     list_insert(list, n, std::move(record));
     set_break_phase(c, BreakPhase::COMMAND);
-    return 1;
+    return true;
   }
   cursor_off(c);
   save_cursor(c);
   clear_message_area(c);
   restore_cursor(c);
   set_break_phase(c, BreakPhase::COMMAND);
-  return 0;
+  return false;
 }
 
-int enter_element(Console& c, Circuit& circuit, int n) {
+bool enter_element(Console& c, Circuit& circuit, int n) {
   return run_dialog(c, circuit.elements, n, [](Console& con, Element& e) {
     e.nodes[2] = 0;
     e.nodes[3] = 0;
@@ -287,8 +287,8 @@ int enter_element(Console& c, Circuit& circuit, int n) {
   });
 }
 
-int enter_sweep(Console& c, Circuit& circuit, int n) {
-  int linked = run_dialog(c, circuit.sweeps, n, read_sweep_fields);
+bool enter_sweep(Console& c, Circuit& circuit, int n) {
+  const bool linked = run_dialog(c, circuit.sweeps, n, read_sweep_fields);
   if (linked) {
     FreqSweep& f = circuit.sweeps[static_cast<size_t>(n - 1)];
     f.plotLow = NOT_GIVEN;

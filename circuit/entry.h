@@ -26,9 +26,9 @@ int element_value_slots(int type);
 bool element_value_rule(int type, int slot, EntryValueRule* rule);
 
 // Reads one element line for line n (1..count + 1) and links it there, the old line n and those
-// behind it moving down. 1 when an element was linked; 0 for an empty line, a Ctrl-Break (which
-// also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
-int enter_element(Console& c, Circuit& circuit, int n);
+// behind it moving down. true when an element was linked; false for an empty line, a Ctrl-Break
+// (which also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
+bool enter_element(Console& c, Circuit& circuit, int n);
 // The same for a frequency line (LIn start stop step, LOg start stop steps, Single frequency);
-// the new entry has no plot limits. 0 as for enter_element.
-int enter_sweep(Console& c, Circuit& circuit, int n);
+// the new entry has no plot limits. false as for enter_element.
+bool enter_sweep(Console& c, Circuit& circuit, int n);

@@ -1,3 +1,4 @@
+// Tests of element and frequency entry: fields, limits, messages and the dialogs.
 #include "circuit/entry.h"
 
 #include <gtest/gtest.h>

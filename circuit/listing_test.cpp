@@ -1,3 +1,4 @@
+// Tests of the listing writer: element and frequency lines and the whole-circuit listing.
 #include "circuit/listing.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the tuning steps through the standard series.
 #include "circuit/tuning.h"
 
 #include <gtest/gtest.h>

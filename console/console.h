@@ -40,6 +40,9 @@ struct Host {
   std::function<std::time_t()> now;                 ///< seconds since 1970 for the date text
   std::function<const char*(const char*)> getenv;   ///< a setting, or nullptr when unset
   bool keyboard = false;  ///< a person types the input at a terminal: Help waits between pages
+  /// Command lines from a script (batch mode): a graph page does not wait for Return, and once
+  /// a message has been shown no further input is read (the run ends as at the end of input).
+  bool batch = false;
 };
 
 // The two editions differ only in this record; each executable's main picks one.
@@ -86,7 +89,15 @@ struct Console {
   std::string out_line;        ///< the line being assembled, at most 133 characters
   std::string date;            ///< the date text, fixed at its first use
 
+  // Input lines, counted for the messages of a script: the line of the byte last read from the
+  // host (an LF belongs to the line it ends) and the lines ended so far.
+  int input_line = 0;
+  int lines_ended = 0;
+
   // Shell services (console/services.h).
+  int messages_shown = 0;      ///< messages shown in the run (error reports and the like)
+  std::string last_message;    ///< the text of the last of them
+  int last_message_line = 0;   ///< input_line when it was shown (0: before any input)
   int last_status = 0;         ///< the status most recently returned to a handler
   int abort_requested = 0;     ///< set by Ctrl-Break while a command runs
   BreakPhase phase = BreakPhase::PROMPT;

@@ -2,12 +2,24 @@
 #include "console/input.h"
 #include "console/services.h"
 
-// The host's next byte, without the LF owed to the CR that ended a wait.
+// One byte from the host, its line counted.
+static int counted_char(Console& c) {
+  const int ch = c.host.read_char();
+  if (ch >= 0) {
+    c.input_line = c.lines_ended + 1;
+    if (ch == '\n') ++c.lines_ended;
+  }
+  return ch;
+}
+
+// The host's next byte, without the LF owed to the CR that ended a wait. In batch mode no byte
+// is read once a message has been shown: the input is over.
 static int host_char(Console& c) {
-  int ch = c.host.read_char();
+  if (c.host.batch && c.messages_shown > 0) return HOST_EOF;
+  int ch = counted_char(c);
   if (c.lf_owed && ch >= 0) {
     c.lf_owed = false;
-    if (ch == '\n') ch = c.host.read_char();
+    if (ch == '\n') ch = counted_char(c);
   }
   return ch;
 }
@@ -31,7 +43,9 @@ int input_char(Console& c) {
       continue;
     }
     if (ch == HOST_EOF || ch < 0) {
-      // An unterminated last line still ends as a line; after that the input is over.
+      // An unterminated last line still ends as a line; after that the input is over. A batch
+      // run that showed a message reads nothing more, not even that line end.
+      if (c.host.batch && c.messages_shown > 0) throw EndOfInput{};
       if (c.last_char != '\n') {
         c.last_char = '\n';
         return '\n';

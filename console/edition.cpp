@@ -1,3 +1,4 @@
+// The two editions: their names, banners, graph modes and plot parts.
 #include "console/console.h"
 
 const Edition EDITION_FERROLAN = {"ferrolan", "Ferrolan           10/3/89", 0, true, KW_PLOT_PARTS,

@@ -16,12 +16,12 @@ constexpr size_t DIRECTORY_MAX = 65;  // counting the final backslash
 constexpr size_t BASE_MAX = 8;
 constexpr size_t EXTENSION_MAX = 3;
 
-int char_in(const char* text, int ch) {
-  if (text == nullptr || ch == 0) return 0;
+bool char_in(const char* text, int ch) {
+  if (text == nullptr || ch == 0) return false;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (static_cast<unsigned char>(*p) == static_cast<unsigned char>(ch)) return 1;
+    if (static_cast<unsigned char>(*p) == static_cast<unsigned char>(ch)) return true;
   }
-  return 0;
+  return false;
 }
 
 static char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
@@ -132,14 +132,14 @@ static bool parse_name(Console& c, char default_drive, const std::string& defaul
   return true;
 }
 
-int check_file_name(Console& c, char default_drive, const std::string& default_directory,
-                    const char* default_extension, std::string* name) {
-  if (name->empty()) return 0;
+bool check_file_name(Console& c, char default_drive, const std::string& default_directory,
+                     const char* default_extension, std::string* name) {
+  if (name->empty()) return false;
   DosName n;
-  if (!parse_name(c, default_drive, default_directory, default_extension, *name, &n)) return 0;
-  if (n.wildcard) return 0;
+  if (!parse_name(c, default_drive, default_directory, default_extension, *name, &n)) return false;
+  if (n.wildcard) return false;
   *name = n.full();
-  return 1;
+  return true;
 }
 
 // A part of a DOS name as the search compares it: padded with blanks to its width, a "*"
@@ -185,10 +185,10 @@ static bool dos_form(const std::string& host, std::string* base, std::string* ex
   return true;
 }
 
-int list_directory(Console& c, char default_drive, const std::string& default_directory,
-                   const char* default_extension, const std::string& pattern) {
+bool list_directory(Console& c, char default_drive, const std::string& default_directory,
+                    const char* default_extension, const std::string& pattern) {
   DosName n;
-  if (!parse_name(c, default_drive, default_directory, default_extension, pattern, &n)) return 0;
+  if (!parse_name(c, default_drive, default_directory, default_extension, pattern, &n)) return false;
   const std::string base_pattern = search_template(n.base, BASE_MAX);
   const std::string extension_pattern = search_template(n.extension, EXTENSION_MAX);
 
@@ -237,13 +237,13 @@ int list_directory(Console& c, char default_drive, const std::string& default_di
     }
   }
   console_line_end(c);
-  return 1;
+  return true;
 }
 
 bool read_file_name(Console& c, std::string* name, const char* default_extension) {
   int status = read_rest_of_line(c, name, FILE_NAME_SIZE);
   c.last_status = status == TOK_EMPTY ? TOK_EOL : status;
-  if (status != TOK_EOL || check_file_name(c, ' ', "", default_extension, name) == 0) {
+  if (status != TOK_EOL || !check_file_name(c, ' ', "", default_extension, name)) {
     show_error(c, "Illegal File Name");
     return false;
   }

@@ -1,3 +1,4 @@
+// Tests of the file name rules and the directory listing.
 #include "console/filenames.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the console stream reader: text, control bytes and escape sequences.
 #include "console/h19_stream.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of host files: names found whatever their case, the printer and atomic saves.
 #include "console/host_files.h"
 
 #include <gtest/gtest.h>

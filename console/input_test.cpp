@@ -1,3 +1,4 @@
+// Tests of line input: tokens, numbers, expressions and the rest of a line.
 #include "console/input.h"
 
 #include <gtest/gtest.h>

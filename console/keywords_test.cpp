@@ -1,3 +1,4 @@
+// Tests of the keyword tables and the abbreviation rule.
 #include "console/keywords.h"
 
 #include <gtest/gtest.h>

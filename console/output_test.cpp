@@ -1,3 +1,4 @@
+// Tests of output lines and number formats.
 #include "console/output.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,14 @@ void clear_message_area(Console& c) {
   erase_to_end_of_line(c);
 }
 
+void count_message(Console& c, std::string_view message) {
+  ++c.messages_shown;
+  c.last_message = message;
+  c.last_message_line = c.input_line;
+}
+
 void show_error(Console& c, std::string_view message) {
+  count_message(c, message);
   clear_message_area(c);
   show_reverse(c, message);
   // Drop the rest of the line; after TOK_BAD the next read drops it by itself.
@@ -25,11 +32,11 @@ void show_error(Console& c, std::string_view message) {
   cursor_to(c, 1, 1);
 }
 
-int expect_end_of_line(Console& c) {
+bool expect_end_of_line(Console& c) {
   c.last_status = next_token(c, KW_EMPTY);
-  if (c.last_status == TOK_EOL) return 1;
+  if (c.last_status == TOK_EOL) return true;
   show_error(c, "Illegal Format");
-  return 0;
+  return false;
 }
 
 BreakPhase set_break_phase(Console& c, BreakPhase phase) {
@@ -60,9 +67,9 @@ void check_break(Console& c) {
   if (c.host.take_break && c.host.take_break()) act_on_break(c);
 }
 
-int poll_abort(Console& c) {
+bool poll_abort(Console& c) {
   check_break(c);
-  int was = c.abort_requested;
+  const bool was = c.abort_requested != 0;
   c.abort_requested = 0;
   return was;
 }

@@ -10,15 +10,18 @@
 const Settings& run_settings(Console& c);
 
 // Reports a user error in reverse video at column 45 of row 25, drops the rest of the line,
-// leaves last_status TOK_EOL and the cursor at column 1 of row 1.
+// leaves last_status TOK_EOL and the cursor at column 1 of row 1. The message is counted.
 void show_error(Console& c, std::string_view message);
-// 1 when the line ends here; otherwise "Illegal Format" is shown and the result is 0.
-int expect_end_of_line(Console& c);
+// Counts a message shown some other way (in normal video, or before the first prompt) and keeps
+// its text and the input line it arose at.
+void count_message(Console& c, std::string_view message);
+// true when the line ends here; otherwise "Illegal Format" is shown and the result is false.
+bool expect_end_of_line(Console& c);
 void clear_prompt_area(Console& c);
 void clear_message_area(Console& c);
 
-// The value of abort_requested (after taking any Ctrl-Break that arrived), then cleared.
-int poll_abort(Console& c);
+// Whether abort_requested was set (after taking any Ctrl-Break that arrived); it is cleared.
+bool poll_abort(Console& c);
 void request_abort(Console& c);
 // Installs a phase; returns the one it replaces.
 BreakPhase set_break_phase(Console& c, BreakPhase phase);

@@ -16,5 +16,10 @@ Settings read_settings(const std::function<const char*(const char*)>& getenv) {
   s.threads = text("FERROLAN_THREADS");
   const char* path = getenv ? getenv("PATH") : nullptr;
   if (path != nullptr) s.path = path;
+  s.term = text("TERM");
+  s.lines = text("LINES");
+  s.columns = text("COLUMNS");
+  s.state_home = text("XDG_STATE_HOME");
+  s.home = text("HOME");
   return s;
 }

@@ -1,5 +1,7 @@
-// The settings of a run: the environment variables the program heeds, read once, through the
-// host's getenv, when the run first needs one of them. "" is a setting that is unset or empty.
+// The settings of a run: the environment variables the program heeds, read once. The program's
+// main reads them at its start for the process's host and the console; a console without them
+// reads them through its host's getenv when it first needs one. "" is a setting that is unset
+// or empty.
 #pragma once
 
 #include <array>
@@ -14,6 +16,12 @@ struct Settings {
   std::array<std::string, 4> drives;  ///< FERROLAN_DRIVE_A .. _D: the directory of each drive
   std::string threads;                ///< FERROLAN_THREADS: the threads of a long sweep
   std::optional<std::string> path;    ///< PATH, where the spooler is looked for (unset: none)
+  // For the process's host: the terminal, and where the line editor keeps its history.
+  std::string term;        ///< TERM: the kind of terminal on standard output
+  std::string lines;       ///< LINES: the terminal's rows where the terminal tells none
+  std::string columns;     ///< COLUMNS: likewise its columns
+  std::string state_home;  ///< XDG_STATE_HOME
+  std::string home;        ///< HOME
 };
 
 // Every setting as getenv gives it (nullptr: unset).

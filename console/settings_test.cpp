@@ -15,7 +15,9 @@ TEST(Settings, EachVariableInItsField) {
       {"SOURCE_DATE_EPOCH", "86400"}, {"FERROLAN_PLOT_DIR", "/tmp/pages"},
       {"FERROLAN_PRINTER", "prn.txt"}, {"FERROLAN_DRIVE_B", "/b"},
       {"FERROLAN_DRIVE_D", "/d"},     {"FERROLAN_THREADS", "2"},
-      {"PATH", ""},                    {"FERROLAN_DRIVE_E", "/e"}};
+      {"PATH", ""},                    {"FERROLAN_DRIVE_E", "/e"},
+      {"TERM", "xterm"},               {"COLUMNS", "132"},
+      {"XDG_STATE_HOME", "/state"},    {"HOME", "/home/rf"}};
   Settings s = read_settings(settings_from(env));
   EXPECT_EQ(s.source_date_epoch, "86400");
   EXPECT_EQ(s.plot_dir, "/tmp/pages");
@@ -23,6 +25,11 @@ TEST(Settings, EachVariableInItsField) {
   EXPECT_EQ(s.drives, (std::array<std::string, 4>{"", "/b", "", "/d"}));
   EXPECT_EQ(s.threads, "2");
   EXPECT_EQ(s.path, std::optional<std::string>(""));
+  EXPECT_EQ(s.term, "xterm");
+  EXPECT_EQ(s.lines, "");
+  EXPECT_EQ(s.columns, "132");
+  EXPECT_EQ(s.state_home, "/state");
+  EXPECT_EQ(s.home, "/home/rf");
   env.clear();
   Settings none = read_settings(settings_from(env));
   EXPECT_EQ(none.source_date_epoch, "");

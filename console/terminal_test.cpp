@@ -1,3 +1,4 @@
+// Tests of terminal control: the bytes of every screen operation.
 #include "console/terminal.h"
 
 #include <gtest/gtest.h>

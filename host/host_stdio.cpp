@@ -110,6 +110,7 @@ static void set_input_modes(const StdioHost& h) {
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
 static void take_terminal_again(StdioHost& h) {
   resume_pending = 0;
+  h.screen.second_screen = false;  // giving the terminal back left it
   set_input_modes(h);
   int lines, columns;
   terminal_size(h, lines, columns);
@@ -126,7 +127,9 @@ static TermPictureSetup picture_setup(const StdioHost& h) {
 }
 
 static void put_picture_up(StdioHost& h) {
-  // The whole terminal is the picture's: no scroll region, no cursor over it.
+  // The whole terminal is the picture's, on its second screen: no scroll region, no cursor.
+  tty_enter_second_screen(h.screen, h.out_buffer);
+  prepare_restore_bytes(h);
   h.out_buffer += term_param(h.screen.caps.csr, 0, h.screen.lines - 1);
   h.out_buffer += h.screen.caps.civis;
   h.screen.at_row = h.screen.at_column = -1;
@@ -232,6 +235,8 @@ static void hide_page(StdioHost& h) {
   h.image = PageImage{};
   h.rows.clear();
   h.screen.hidden = false;
+  tty_leave_second_screen(h.screen, h.out_buffer);
+  prepare_restore_bytes(h);
   set_input_modes(h);
   tty_repaint(h.screen, h.out_buffer);
   stdio_host_flush(h);
@@ -576,12 +581,13 @@ void stdio_host_connect(StdioHost& h, Host& host) {
   host.keyboard = h.stdin_terminal;
 }
 
-bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error) {
+bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,
+                      std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
   if (!h.write_output) h.write_output = write_all;
-  h.stdin_terminal = ::isatty(STDIN_FILENO) == 1;
-  h.stdout_terminal = ::isatty(STDOUT_FILENO) == 1;
-  const char* term = std::getenv("TERM");
+  h.stdin_terminal = !h.batch && ::isatty(STDIN_FILENO) == 1;
+  h.stdout_terminal = !h.batch && ::isatty(STDOUT_FILENO) == 1;
+  const char* term = settings.term.c_str();
   // Terminfo is asked only where the screen might be drawn: the h19 stream needs none of it.
   bool can_draw = false;
   if (h.stdout_terminal && term != nullptr && *term != '\0' &&
@@ -591,12 +597,10 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::str
   h.output = choose_console_output(term, h.stdout_terminal, can_draw);
 
   if (h.output == ConsoleOutput::SCREEN) {
-    // The host's own settings, read once: the size to fall back on, what names the terminal's
-    // kind for the pictures of graph pages, and where the history is kept.
-    const char* lines_text = std::getenv("LINES");
-    const char* columns_text = std::getenv("COLUMNS");
-    h.lines_setting = lines_text != nullptr ? std::atoi(lines_text) : 0;
-    h.columns_setting = columns_text != nullptr ? std::atoi(columns_text) : 0;
+    // The size to fall back on, and what names the terminal's kind for the pictures of graph
+    // pages (the whole environment: the picture library knows which variables tell).
+    h.lines_setting = std::atoi(settings.lines.c_str());
+    h.columns_setting = std::atoi(settings.columns.c_str());
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
       h.environment.emplace_back(*entry);
     int lines, columns;
@@ -614,7 +618,7 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::str
     if (h.line_editing) {
       StdioHost* hp = &h;
       line_editor_open(
-          history_file_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+          history_file_path(settings.state_home.c_str(), settings.home.c_str()),
           [hp](std::string_view text, size_t cursor) {
             tty_edit_draw(hp->screen, text, cursor, hp->out_buffer);
             write_out(*hp);

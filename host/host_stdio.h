@@ -39,6 +39,9 @@ struct StdioHost {
   bool stdin_terminal = false;
   bool stdout_terminal = false;
   bool line_editing = false;  ///< lines come through the line editor (a terminal on both sides)
+  /// A batch run: read_input gives the script's lines, and the output is the plain transcript
+  /// or the h19 stream even where standard output is a terminal, which is then not taken.
+  bool batch = false;
   bool finished = false;
 
   // The streams: like read(2) on standard input (bytes read, 0 at the end, -1 with errno), and
@@ -63,7 +66,7 @@ struct StdioHost {
   TermPictureSetup drawn;                ///< what it was last drawn for; its removal matches
   std::vector<PictureRow> rows;          ///< a live page's text rows below the picture
   std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
-  int lines_setting = 0;    ///< LINES, read at the start: the size when the terminal tells none
+  int lines_setting = 0;    ///< LINES: the size when the terminal tells none (0: unset)
   int columns_setting = 0;  ///< COLUMNS, likewise
   int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
   int cell_height = 0;
@@ -71,10 +74,11 @@ struct StdioHost {
   struct termios run_modes {};  ///< the terminal's input modes for the run
 };
 
-// Sets up the host of this process in h and takes the terminal over where there is one; the
-// console's host then runs through h, which must outlive it. False, with the reason in error,
-// when the terminal on standard output is too small for the screen.
-bool stdio_host_start(StdioHost& h, const Edition& edition, Host& host, std::string& error);
+// Sets up the host of this process in h for the run's settings and takes the terminal over
+// where there is one; the console's host then runs through h, which must outlive it. False,
+// with the reason in error, when the terminal on standard output is too small for the screen.
+bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,
+                      std::string& error);
 // Fills the console's host with the readers and writer of h as it is set up (its streams and
 // output), without touching the process's terminal or signals.
 void stdio_host_connect(StdioHost& h, Host& host);

@@ -90,14 +90,16 @@ TEST(Options, HelpVersionAndWrongOptions) {
     std::string err_has;
   };
   const Case cases[] = {
-      {FERROLAN_BINARY, "--help", 0, "Usage: ferrolan [--help] [--version]", ""},
+      {FERROLAN_BINARY, "--help", 0, "Usage: ferrolan [options] [FILE]", ""},
       {FERROLAN_BINARY, "-h", 0, "FERROLAN_DRIVE_A", ""},
       {FERROLAN88_BINARY, "--help", 0, "man ferrolan88", ""},
       {FERROLAN_BINARY, "--help", 0, "At the prompt, Help lists every command", ""},
       {FERROLAN_BINARY, "--version", 0, "ferrolan (edition of 10/3/89)\n", ""},
       {FERROLAN88_BINARY, "--version", 0, "ferrolan88 (edition of 8/15/88)\n", ""},
       {FERROLAN_BINARY, "--verbose", 2, "", "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},
-      {FERROLAN_BINARY, "amp.ckt", 2, "", "ferrolan: no arguments are taken ('amp.ckt')"},
+      {FERROLAN_BINARY, "a.ckt b.ckt", 2, "", "ferrolan: only one circuit file is taken ('b.ckt')"},
+      {FERROLAN_BINARY, "-c", 2, "", "ferrolan: option '-c' needs a value\nUsage: ferrolan"},
+      {FERROLAN_BINARY, "-c list -f x", 2, "", "ferrolan: only one of -c and -f, once"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.binary) + " " + k.args);

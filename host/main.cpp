@@ -1,15 +1,19 @@
 // The program entry shared by both editions: command-line options, then the session.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host_stdio.h"
 #include "host/main.h"
 #include "shell/shell.h"
 
 static void print_usage(const Edition& e, std::FILE* to) {
-  std::fprintf(to, "Usage: %s [--help] [--version]\n", e.program);
+  std::fprintf(to, "Usage: %s [options] [FILE]\n", e.program);
 }
 
 static void print_help(const Edition& e) {
@@ -19,7 +23,8 @@ static void print_help(const Edition& e) {
       "Small-signal AC analysis of linear networks, driven by typed commands: describe a\n"
       "circuit of numbered elements between numbered nodes, give the source and load\n"
       "terminations and the frequencies, then tabulate (ANal) or plot (Plot) its responses.\n"
-      "Started without arguments it runs the interactive session; QUIT ends it.\n"
+      "Started without arguments it runs the interactive session; QUIT ends it. A FILE is\n"
+      "a circuit file, loaded as GET loads one before the first prompt.\n"
       "\n"
       "Input and output:\n"
       "  On a terminal the screen is drawn through terminfo (TERM), with line editing and\n"
@@ -42,48 +47,102 @@ static void print_help(const Edition& e) {
       "                          (default ~/.local/state/ferrolan/history)\n"
       "\n"
       "Options:\n"
-      "  -h, --help     show this help and exit\n"
-      "  --version      show the edition and its version and exit\n"
+      "  -c COMMANDS     run these command lines instead of reading standard input, then\n"
+      "                  end as QUIT does; a newline or ';' ends each line:\n"
+      "                    %s -c 'get amp;save t amp' \n"
+      "  -f SCRIPT       the same with the command lines of a file\n"
+      "  --plot-dir DIR  save every graph page in DIR as a PNG image (as FERROLAN_PLOT_DIR)\n"
+      "  -h, --help      show this help and exit\n"
+      "  --version       show the edition and its version and exit\n"
       "\n"
-      "Exit status: 0 after QUIT or the end of the input; 1 when the terminal is too small\n"
-      "(80 x 25 is needed); 2 for a wrong option.\n"
+      "Batch runs (-c, -f): entry lines and the other answers a command asks for come from\n"
+      "the same lines; the output is the plain transcript (or the TERM=h19 stream) even on a\n"
+      "terminal; a graph page is saved, where a directory is given, and does not wait for\n"
+      "Return. The first message ends the run: it goes to standard error as\n"
+      "  %s: SCRIPT:LINE: Message      (SCRIPT is -c for -c lines)\n"
+      "and nothing after it runs.\n"
+      "\n"
+      "Exit status: 0 after QUIT or the end of the input (in a batch run: when no command\n"
+      "showed a message); 1 when a batch run ended at a message (the FILE's message too), or\n"
+      "the terminal is too small (80 x 25 is needed); 2 for a wrong option or a script that\n"
+      "cannot be read.\n"
       "\n"
       "At the prompt, Help lists every command, element and option, and Help WORD tells\n"
       "more about one (Help Plot, Help Res). The commands are described in %s(1):\n"
       "man %s, and in docs/reference.md.\n",
-      e.program, e.program, e.program);
+      e.program, e.program, e.program, e.program, e.program);
+}
+
+// The whole of a file; false when it cannot be read.
+static bool read_whole_file(const std::string& path, std::string* text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
 }
 
 int ferrolan_main(const Edition& edition, int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      print_help(edition);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s (edition of %s)\n", edition.program, edition.version);
-      return 0;
-    }
-    if (argv[i][0] == '-') {
-      std::fprintf(stderr, "%s: unknown option '%s'\n", edition.program, argv[i]);
-    } else {
-      std::fprintf(stderr, "%s: no arguments are taken ('%s')\n", edition.program, argv[i]);
-    }
+  CommandLine line;
+  std::string error;
+  if (!parse_command_line(argc - 1, argv + 1, &line, &error)) {
+    std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     print_usage(edition, stderr);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", edition.program);
-    return 2;
+    return EXIT_USAGE;
+  }
+  if (line.help) {
+    print_help(edition);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("%s (edition of %s)\n", edition.program, edition.version);
+    return 0;
+  }
+  std::string script;
+  if (!line.script_path.empty()) {
+    if (!read_whole_file(line.script_path, &script)) {
+      std::fprintf(stderr, "%s: %s: %s\n", edition.program, line.script_path.c_str(),
+                   std::strerror(errno));
+      return EXIT_USAGE;
+    }
+  } else if (line.batch) {
+    script = commands_as_lines(line.commands);
   }
   std::fflush(stdout);
   StdioHost host;
+  host.batch = line.batch;
+  if (line.batch) {
+    size_t at = 0;
+    host.read_input = [&script, at](char* buffer, size_t size) mutable -> long {
+      const size_t n = std::min(size, script.size() - at);
+      std::memcpy(buffer, script.data() + at, n);
+      at += n;
+      return static_cast<long>(n);
+    };
+  }
   Shell s;
   s.con.edition = &edition;
-  std::string error;
-  if (!stdio_host_start(host, edition, s.con.host, error)) {
+  s.sh.start_file = line.file;
+  // The settings, read once for the host and the session.
+  s.con.settings = read_settings([](const char* name) -> const char* { return std::getenv(name); });
+  if (!stdio_host_start(host, edition, *s.con.settings, s.con.host, error)) {
     std::fprintf(stderr, "%s: %s\n", edition.program, error.c_str());
     return 1;
   }
+  s.con.host.batch = line.batch;
+  // The option stands for the setting.
+  if (!line.plot_dir.empty()) s.con.settings->plot_dir = line.plot_dir;
   s.plot.display = stdio_host_plot_display(host);
   int status = run_session(s);
   stdio_host_finish(host);
+  if (line.batch && status == EXIT_MESSAGE) {
+    const std::string report =
+        batch_message_line(edition.program, line, s.con.last_message_line, s.con.last_message);
+    std::fprintf(stderr, "%s\n", report.c_str());
+  }
   return status;
 }

@@ -170,7 +170,7 @@ TEST(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
   ASSERT_TRUE(t.row_is(1, BANNER)) << t.row(1);
   EXPECT_EQ(t.row(24), " Command?");
   EXPECT_EQ(t.show("#{cursor_x},#{cursor_y}"), "10,24");  // column 11 of the bottom row
-  EXPECT_EQ(t.terminal_state(), "alt=1 cursor=1 region=0-23");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-23");  // the first screen: scrollback
 
   // A message in reverse video in the message area.
   t.type("bogus");
@@ -238,6 +238,69 @@ TEST(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
 }
 
+// The pane's scrollback: the rows above its screen, oldest first.
+static std::vector<std::string> scrollback(Tmux& t) {
+  std::string text = t.tmux("capture-pane -p -t t -S -1000 -E -1");
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  for (std::string line; std::getline(ss, line);) out.push_back(line);
+  return out;
+}
+
+// A table of 101 rows scrolls through rows 1 to 24: its first rows are in the terminal's
+// scrollback, the screen looks as it did on the second screen, and QUIT leaves a clean terminal
+// with the rest of the table in the scrollback too.
+TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int columns, lines;
+  };
+  for (Size size : {Size{80, 25}, Size{100, 40}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.lines));
+    Tmux t;
+    t.start(size.columns, size.lines);
+    const int top = size.lines - 25;
+    ASSERT_TRUE(t.row_is(top + 1, BANNER)) << t.row(top + 1);
+    for (const char* line : {"rs 50 1", "rl 50 2", "new elem", "res r1 1 2 50", "cap c1 2 0 1n",
+                             "", "new freq", "lin 1M 100M 1M", "", "anal"}) {
+      t.type(line);
+      t.keys("Enter");
+    }
+    auto shows = [&](const std::string& start) {
+      for (const std::string& r : t.rows())
+        if (r.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    ASSERT_TRUE(t.wait_for([&] { return shows("  101.0000M"); }))
+        << t.tmux("capture-pane -p -t t");
+    ASSERT_TRUE(t.row_is(size.lines - 1, " Command?"));
+    // The screen as before: the table's last rows above the status line, blank rows above.
+    EXPECT_FALSE(shows("    1.0000M"));
+    EXPECT_EQ(t.row(top).rfind("   81.0000M", 0), 0u) << t.row(top);  // as on the console
+    for (int r = 0; r < top; ++r) EXPECT_EQ(t.row(r), "") << r;
+    EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=" + std::to_string(top) + "-" +
+                                      std::to_string(top + 23));
+    // The first rows went into the scrollback, in order, and nothing of the status line.
+    std::vector<std::string> kept = scrollback(t);
+    size_t at = 0;
+    for (const char* want : {"    1.0000M", "    2.0000M", "    3.0000M", "   50.0000M"}) {
+      while (at < kept.size() && kept[at].rfind(want, 0) != 0) ++at;
+      ASSERT_LT(at, kept.size()) << want << "\n" << t.tmux("capture-pane -p -t t -S -1000");
+    }
+    for (const std::string& r : kept) EXPECT_EQ(r.find("Command?"), std::string::npos) << r;
+    // QUIT: a clean terminal, the table's last rows in the scrollback as well.
+    t.type("quit");
+    t.keys("Enter");
+    EXPECT_EQ(t.exit_status(), "0");
+    EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-" + std::to_string(size.lines - 1));
+    for (const std::string& r : t.rows()) EXPECT_EQ(r, "");
+    kept = scrollback(t);
+    bool last = false;
+    for (const std::string& r : kept) last = last || r.rfind("  101.0000M", 0) == 0;
+    EXPECT_TRUE(last);
+  }
+}
+
 TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
@@ -259,8 +322,8 @@ TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   t.tmux("resize-window -t t -x 60 -y 20");
   ASSERT_TRUE(t.row_is(0, "ferrolan needs a terminal of at least 80 x 25; this one is"));
   t.tmux("resize-window -t t -x 80 -y 25");
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  EXPECT_EQ(t.row(24), " Command?");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  EXPECT_TRUE(t.row_is(1, BANNER));
   t.type("quit");
   t.keys("Enter");
   EXPECT_EQ(t.exit_status(), "0");
@@ -301,7 +364,7 @@ TEST(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
   ASSERT_TRUE(t.wait_for([&] { return t.file("stopped") == "148"; }));  // stopped by SIGTSTP
   ASSERT_TRUE(t.wait_for([&] { return t.terminal_state() == "alt=0 cursor=1 region=0-24"; }));
   std::ofstream(t.dir() + "/go") << "\n";
-  ASSERT_TRUE(t.wait_for([&] { return t.show("#{alternate_on}") == "1"; }));
+  ASSERT_TRUE(t.wait_for([&] { return t.terminal_state() == "alt=0 cursor=1 region=0-23"; }));
   // Everything is drawn again, the line being typed included, and typing goes on.
   EXPECT_TRUE(t.row_is(1, BANNER));
   EXPECT_TRUE(t.row_is(24, " Command? half" + std::string(30, ' ') + "Illegal Command"));

@@ -101,6 +101,18 @@ static void flush_message(Transcript& t, std::string& out) {
   emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
 }
 
+// Text left standing in the message area without a line end is a message in normal video
+// ("Illegal Termination(s)"): it gets a line of its own, before what row 25 shows next.
+static void flush_standing_message(Transcript& t, std::string& out) {
+  int first, last;
+  if (!status_range(t, first, last) || last < TRANSCRIPT_MESSAGE_COLUMN) return;
+  flush_rows(t, SCREEN_TEXT_ROWS, out);
+  int from = first > TRANSCRIPT_MESSAGE_COLUMN ? first : TRANSCRIPT_MESSAGE_COLUMN;
+  std::string text = row_text(t, SCREEN_STATUS_ROW, from, last);
+  unmark_status(t, TRANSCRIPT_MESSAGE_COLUMN, SCREEN_COLUMNS);
+  if (!text.empty()) emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
+}
+
 static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out) {
   ScreenModel& m = t.model;
   switch (e.code) {
@@ -145,6 +157,9 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
       if (m.row == SCREEN_STATUS_ROW) unmark_status(t, 1, m.column);
       break;
     case H19Code::MODE_RESET:
+      // The status line goes off (a graph page, or the end of the run): what stands in its
+      // message area goes out first.
+      if (e.ch == '1' && !quiet) flush_standing_message(t, out);
       if (e.ch == '1') unmark_status(t, 1, SCREEN_COLUMNS);
       break;
     default:
@@ -158,7 +173,10 @@ void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {
 }
 
 void transcript_wait(Transcript& t, std::string& out) {
-  if (!t.interactive) return;
+  if (!t.interactive) {
+    if (t.model.row == SCREEN_STATUS_ROW) flush_standing_message(t, out);
+    return;
+  }
   if (t.open_line) {
     // The last prompt got no line (Ctrl-C): it keeps its own line.
     out.push_back('\n');
@@ -168,15 +186,8 @@ void transcript_wait(Transcript& t, std::string& out) {
   std::string prompt;
   if (m.row == SCREEN_STATUS_ROW) {
     flush_rows(t, SCREEN_TEXT_ROWS, out);
+    flush_standing_message(t, out);
     int first, last;
-    // Text left standing in the message area without a line end is a message in normal video
-    // ("Illegal Termination(s)"): it gets a line of its own before the prompt.
-    if (status_range(t, first, last) && last >= TRANSCRIPT_MESSAGE_COLUMN) {
-      int from = first > TRANSCRIPT_MESSAGE_COLUMN ? first : TRANSCRIPT_MESSAGE_COLUMN;
-      std::string text = row_text(t, SCREEN_STATUS_ROW, from, last);
-      unmark_status(t, TRANSCRIPT_MESSAGE_COLUMN, SCREEN_COLUMNS);
-      if (!text.empty()) emit(t, std::string(TRANSCRIPT_MESSAGE_MARK) + text, out);
-    }
     if (status_range(t, first, last) && first < m.column) {
       prompt = row_text(t, SCREEN_STATUS_ROW, first, m.column - 1, false);
     }
@@ -212,6 +223,7 @@ void transcript_echo(Transcript& t, std::string_view line, std::string& out) {
 
 void transcript_finish(Transcript& t, std::string& out) {
   flush_message(t, out);
+  flush_standing_message(t, out);
   flush_rows(t, SCREEN_TEXT_ROWS, out);
   if (t.open_line) {
     out.push_back('\n');

@@ -17,7 +17,8 @@
 //   line typed once more) goes out again when it is finished.
 // - Row 25: what the program writes there (a prompt and its answer, a shown value or setting)
 //   goes out as one line when the line ends; a message in reverse video goes out on a line of
-//   its own as "? " and the message.
+//   its own as "? " and the message, and so does text left standing in the message area
+//   (column 45 on) without a line end when the program next waits for input or ends.
 // - Characters outside printable ASCII are written as '?'.
 constexpr const char* TRANSCRIPT_MESSAGE_MARK = "? ";
 constexpr int TRANSCRIPT_MESSAGE_COLUMN = 45;  ///< where the message area of row 25 starts

@@ -120,3 +120,21 @@ TEST(Transcript, InteractivePromptsGoOutBeforeTheRead) {
     EXPECT_EQ(out, k.expected);
   }
 }
+
+// "Illegal Termination(s)" is written in normal video in the message area without a line end:
+// it still gets a line of its own, before the next command's line or at the end.
+TEST(Transcript, MessageLeftStandingInTheMessageAreaIsALineOfItsOwn) {
+  for (bool interactive : {false, true}) {
+    SCOPED_TRACE(interactive);
+    Transcript t;
+    t.interactive = interactive;
+    std::string out;
+    transcript_feed(t, "\x1bY8K\x1bY8!Command? \x1bY8LIllegal Termination(s)", out);
+    transcript_feed(t, "\x1bY8K\x1bY8!Command? ", out);
+    transcript_wait(t, out);
+    transcript_echo(t, "rs 50", out);
+    transcript_feed(t, "\x1bY8K\x1bY8!Command? \x1bY8LIllegal Termination(s)", out);
+    transcript_finish(t, out);
+    EXPECT_EQ(out, "? Illegal Termination(s)\nCommand? rs 50\n? Illegal Termination(s)\n");
+  }
+}

@@ -89,11 +89,31 @@ static void erase_to(TtyScreen& s, int row, int column, std::string& out) {
   }
 }
 
-// The program's rows 1 to 24 move up one row; the bottom one comes in blank.
-static void scroll_rows(TtyScreen& s, std::string& out) {
+// The program's rows 1 to 24 move up one row; the bottom one comes in blank. The row that
+// leaves the top goes into the terminal's scrollback, where it keeps one: a terminal keeps the
+// rows that scroll off a region which starts at its top row. On a terminal taller than the
+// screen the program's rows start lower: the leaving row is copied to the top row first and the
+// region reaches up to it for this one scroll; the rows above the program's stay blank. The
+// model row `shown` (from 1) is the one the terminal shows as the program's row 1 now.
+static void scroll_rows(TtyScreen& s, std::string& out, int shown = 1) {
   const std::string& down = s.caps.ind.empty() ? std::string("\n") : s.caps.ind;
+  if (s.top > 0 && shown <= SCREEN_TEXT_ROWS) {
+    for (int c = 1; c <= SCREEN_COLUMNS; ++c) {
+      const ScreenCell& cell = s.model.cells[shown - 1][c - 1];
+      if (!cell_blank(cell)) put_cell(s, 0, c - 1, cell, out);
+    }
+  }
   set_reverse(s, false, out);
-  if (!s.caps.csr.empty()) {
+  if (!s.caps.csr.empty() && s.top > 0) {
+    out += term_param(s.caps.csr, 0, term_row(s, SCREEN_TEXT_ROWS));
+    s.at_row = s.at_column = -1;
+    move_to(s, term_row(s, SCREEN_TEXT_ROWS), 0, out);
+    out += down;
+    s.at_row = s.at_column = -1;
+    move_to(s, s.top - 1, 0, out);  // the copy of the leaving row, one row up now
+    out += s.caps.el;
+    out += term_param(s.caps.csr, s.top, term_row(s, SCREEN_TEXT_ROWS));
+  } else if (!s.caps.csr.empty()) {
     move_to(s, term_row(s, SCREEN_TEXT_ROWS), 0, out);
     out += down;
   } else {
@@ -133,11 +153,15 @@ static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
     case H19Code::LINE_FEED:
       if (m.row == SCREEN_TEXT_ROWS) scroll_rows(s, out);
       break;
-    case H19Code::CLEAR:
-      for (int r = 1; r <= SCREEN_TEXT_ROWS; ++r) {
-        if (!range_blank(s, r, 1, SCREEN_COLUMNS)) erase_to_end(s, r, 1, out);
-      }
+    case H19Code::CLEAR: {
+      // The rows scroll away down to the last one with something on it, so that what the
+      // screen showed stays in the terminal's scrollback.
+      int last = 0;
+      for (int r = 1; r <= SCREEN_TEXT_ROWS; ++r)
+        if (!range_blank(s, r, 1, SCREEN_COLUMNS)) last = r;
+      for (int r = 1; r <= last; ++r) scroll_rows(s, out, r);
       break;
+    }
     case H19Code::MODE_SET:
     case H19Code::MODE_RESET: {
       bool set = e.code == H19Code::MODE_SET;
@@ -183,17 +207,14 @@ static bool lay_out(TtyScreen& s, int lines, int columns) {
   return !s.too_small;
 }
 
+// Every row erased, one by one: a clear of the whole screen would put the rows shown into
+// the scrollback a second time on the terminals that keep cleared screens there.
 static void clear_terminal(TtyScreen& s, std::string& out) {
   out += s.caps.sgr0;
   s.reverse = false;
-  if (!s.caps.clear.empty()) {
-    out += s.caps.clear;
-    s.at_row = s.at_column = 0;
-  } else {
-    for (int r = 0; r < s.lines; ++r) {
-      move_to(s, r, 0, out);
-      out += s.caps.el;
-    }
+  for (int r = 0; r < s.lines; ++r) {
+    move_to(s, r, 0, out);
+    out += s.caps.el;
   }
 }
 
@@ -253,7 +274,13 @@ void tty_repaint(TtyScreen& s, std::string& out) {
 
 void tty_start(TtyScreen& s, int lines, int columns, std::string& out) {
   lay_out(s, lines, columns);
-  out += s.caps.smcup;
+  // What the terminal showed scrolls up into its scrollback: the program draws on the first
+  // screen, so that the rows it scrolls away stay there too.
+  out += term_param(s.caps.csr, 0, lines - 1);
+  out += term_param(s.caps.cup, lines - 1, 0);
+  const std::string& down = s.caps.ind.empty() ? std::string("\n") : s.caps.ind;
+  for (int r = 0; r < lines; ++r) out += down;
+  s.at_row = s.at_column = -1;
   if (!s.caps.rmam.empty()) {
     out += s.caps.rmam;
     s.no_wrap = true;
@@ -269,17 +296,29 @@ void tty_resize(TtyScreen& s, int lines, int columns, std::string& out) {
 std::string tty_restore_sequence(const TtyScreen& s) {
   const TermCaps& k = s.caps;
   std::string out = k.sgr0;
+  if (s.second_screen) out += k.rmcup;  // a picture was up
   out += term_param(k.csr, 0, s.lines - 1);
-  if (k.rmcup.empty()) {
-    // No second screen to go back to: leave the cursor below everything that is shown.
-    out += term_param(k.cup, s.lines - 1, 0);
-    out += "\r\n";
-  }
+  // The cursor below everything that is shown.
+  out += term_param(k.cup, s.lines - 1, 0);
+  out += "\r\n";
   out += k.cursor_style_reset;
   out += k.cnorm;
   if (s.no_wrap) out += k.smam;
-  out += k.rmcup;
   return out;
+}
+
+void tty_enter_second_screen(TtyScreen& s, std::string& out) {
+  if (s.second_screen || s.caps.smcup.empty()) return;
+  out += s.caps.smcup;
+  s.second_screen = true;
+  s.at_row = s.at_column = -1;
+}
+
+void tty_leave_second_screen(TtyScreen& s, std::string& out) {
+  if (!s.second_screen) return;
+  out += s.caps.rmcup;
+  s.second_screen = false;
+  s.at_row = s.at_column = -1;
 }
 
 void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::string& out) {

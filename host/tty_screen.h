@@ -26,6 +26,7 @@ struct TtyScreen {
   bool too_small = false;   ///< nothing is drawn; a notice asks for a larger terminal
   bool hidden = false;      ///< nothing is drawn: a picture covers the terminal
   bool no_wrap = false;     ///< rmam was sent: writing the last column never moves on
+  bool second_screen = false;  ///< the terminal's second screen is up (only under a picture)
   // What the terminal is in now, as far as known.
   int at_row = -1;          ///< terminal cursor, from 0; -1 not known
   int at_column = -1;
@@ -38,7 +39,9 @@ struct TtyScreen {
   size_t edit_offset = 0;   ///< first character shown when the line is wider than the row
 };
 
-// Takes the terminal over at its size: alternate screen, scroll region, cleared screen.
+// Takes the terminal over at its size: what it showed scrolled up into its scrollback, the
+// scroll region, a blank screen. The program draws on the terminal's first screen, so the rows
+// it scrolls away (or clears) stay in the scrollback where the terminal keeps one.
 void tty_start(TtyScreen& s, int lines, int columns, std::string& out);
 // Translates a chunk of the console stream.
 void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out);
@@ -48,8 +51,13 @@ void tty_sync(TtyScreen& s, std::string& out);
 void tty_resize(TtyScreen& s, int lines, int columns, std::string& out);
 // Draws everything again (after the screen was disturbed; nothing while hidden).
 void tty_repaint(TtyScreen& s, std::string& out);
-// What gives the terminal back as it was: scroll region, video, cursor, screen buffer.
+// What gives the terminal back as it was: the first screen, scroll region, video, cursor below
+// what is shown.
 std::string tty_restore_sequence(const TtyScreen& s);
+// A picture covers the terminal on its second screen, where there is one, so nothing of it
+// reaches the scrollback; leaving it shows the first screen as it was.
+void tty_enter_second_screen(TtyScreen& s, std::string& out);
+void tty_leave_second_screen(TtyScreen& s, std::string& out);
 
 // Shows the line being typed from the program's cursor onwards: text with the cursor before
 // text[cursor]. A line wider than the rest of the row scrolls sideways to keep the cursor seen.

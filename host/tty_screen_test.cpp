@@ -63,8 +63,11 @@ TEST(TtyScreen, EachOperationBecomesTheTerminalsOwnSequence) {
       {"screen", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
       {"vt100", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
       {"xterm-256color", "text runs on", "", "\x1bY\"\"ab", "\x1b[3;3Hab"},
-      {"xterm-256color", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[2;1H\x1b[K"},
-      {"vt100", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[2;1H\x1b[K"},
+      // clear_screen scrolls the rows away down to the last one written (into the scrollback)
+      {"xterm-256color", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E",
+       "\x1b[24;1H\n\x1b[24;1H\n"},
+      {"vt100", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[24;1H\n\x1b[24;1H\n"},
+      {"xterm-256color", "clear_screen of a blank screen", "", "\x1bY  \x1b" "E", ""},
       {"xterm-256color", "erase_line", text_on_row_2, "\x1bl", "\x1b[2;1H\x1b[K"},
       {"xterm-256color", "erase_to_end_of_line", text_on_row_2, "\x1bY!\"\x1bK",
        "\x1b[2;3H\x1b[K"},
@@ -103,20 +106,27 @@ TEST(TtyScreen, EachOperationBecomesTheTerminalsOwnSequence) {
   }
 }
 
-TEST(TtyScreen, StartAndRestoreUseTheSecondScreenWhereThereIsOne) {
+// Every row of a terminal of 25 erased, top to bottom.
+static std::string rows_erased(const std::string& el = "\x1b[K") {
+  std::string out;
+  for (int r = 1; r <= 25; ++r) out += "\x1b[" + std::to_string(r) + ";1H" + el;
+  return out;
+}
+
+TEST(TtyScreen, StartScrollsWhatWasShownAwayAndRestoreLeavesTheCursorBelow) {
   struct Case {
     const char* term;
     std::string start;
     std::string restore;
   };
+  const std::string pushed = "\x1b[1;25r\x1b[25;1H" + std::string(25, '\n');
   const Case cases[] = {
       {"xterm-256color",
-       "\x1b[?1049h\x1b[22;0;0t\x1b[?7l\x1b[1;24r\x1b(B\x1b[m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h",
-       "\x1b(B\x1b[m\x1b[1;25r\x1b[2 q\x1b[?12l\x1b[?25h\x1b[?7h\x1b[?1049l\x1b[23;0;0t"},
-      {"screen", "\x1b[?1049h\x1b[1;24r\x1b[m\x0f\x1b[H\x1b[J\x1b[34h\x1b[?25h",
-       "\x1b[m\x0f\x1b[1;25r\x1b[34h\x1b[?25h\x1b[?1049l"},
-      // No second screen: the cursor is left below what stays on the screen.
-      {"vt100", "\x1b[?7l\x1b[1;24r\x1b[m\x0f\x1b[H\x1b[J",
+       pushed + "\x1b[?7l\x1b[1;24r\x1b(B\x1b[m" + rows_erased() + "\x1b[?12l\x1b[?25h",
+       "\x1b(B\x1b[m\x1b[1;25r\x1b[25;1H\r\n\x1b[2 q\x1b[?12l\x1b[?25h\x1b[?7h"},
+      {"screen", pushed + "\x1b[1;24r\x1b[m\x0f" + rows_erased() + "\x1b[34h\x1b[?25h",
+       "\x1b[m\x0f\x1b[1;25r\x1b[25;1H\r\n\x1b[34h\x1b[?25h"},
+      {"vt100", pushed + "\x1b[?7l\x1b[1;24r\x1b[m\x0f" + rows_erased(),
        "\x1b[m\x0f\x1b[1;25r\x1b[25;1H\r\n\x1b[?7h"},
   };
   for (const Case& k : cases) {
@@ -126,8 +136,28 @@ TEST(TtyScreen, StartAndRestoreUseTheSecondScreenWhereThereIsOne) {
     std::string out;
     tty_start(s, 25, 80, out);
     EXPECT_EQ(out, k.start);
+    EXPECT_EQ(out.find(s.caps.smcup.empty() ? "\x1b[?1049h" : s.caps.smcup), std::string::npos);
     EXPECT_EQ(tty_restore_sequence(s), k.restore);
   }
+}
+
+// A picture goes up on the second screen; a signal then leaves it first.
+TEST(TtyScreen, OnlyAPictureTakesTheSecondScreen) {
+  TtyScreen s = started("xterm-256color");
+  std::string out;
+  tty_enter_second_screen(s, out);
+  EXPECT_EQ(out, "\x1b[?1049h\x1b[22;0;0t");
+  tty_enter_second_screen(s, out);
+  EXPECT_EQ(out, "\x1b[?1049h\x1b[22;0;0t");  // once
+  EXPECT_EQ(tty_restore_sequence(s).rfind("\x1b(B\x1b[m\x1b[?1049l\x1b[23;0;0t\x1b[1;25r", 0), 0u);
+  out.clear();
+  tty_leave_second_screen(s, out);
+  EXPECT_EQ(out, "\x1b[?1049l\x1b[23;0;0t");
+  EXPECT_EQ(tty_restore_sequence(s).find("\x1b[?1049l"), std::string::npos);
+  TtyScreen plain = started("vt100");  // no second screen: the picture covers the first
+  out.clear();
+  tty_enter_second_screen(plain, out);
+  EXPECT_EQ(out, "");
 }
 
 TEST(TtyScreen, LargerTerminalKeepsTheRowsJustAboveTheBottomRow) {
@@ -137,7 +167,10 @@ TEST(TtyScreen, LargerTerminalKeepsTheRowsJustAboveTheBottomRow) {
   tty_start(s, 40, 100, out);
   EXPECT_NE(out.find("\x1b[16;39r"), std::string::npos);  // rows 1..24 are terminal rows 16..39
   EXPECT_EQ(feed(s, "\x1bY  A\x1bY8!B"), "\x1b[16;1HA\x1b[40;2HB");
-  EXPECT_EQ(feed(s, "\x1bY7 \n"), "\x1b[39;1H\n");
+  // The row that scrolls off goes up to the top row first, where the region then starts for
+  // this one scroll, so that it reaches the scrollback; the rows above the program's stay blank.
+  EXPECT_EQ(feed(s, "\x1bY7 \n"),
+            "\x1b[1;1HA\x1b[1;39r\x1b[39;1H\n\x1b[15;1H\x1b[K\x1b[16;39r");
 }
 
 // A small terminal emulator for the sequences the xterm entry uses, to check that what the
@@ -156,7 +189,9 @@ struct FakeTerminal {
   void erase(int r, int from, int to) {
     for (int c = from; c <= to && c < columns; ++c) text[r][c] = ' ', rev[r][c] = ' ';
   }
+  std::vector<std::string> history;  // rows scrolled off a region that starts at the top row
   void scroll() {
+    if (top == 0) history.push_back(text[0]);
     for (int r = top; r < bottom; ++r) text[r] = text[r + 1], rev[r] = rev[r + 1];
     erase(bottom, 0, columns - 1);
   }
@@ -265,6 +300,54 @@ TEST(TtyScreen, TerminalShowsWhatTheProgramDrewThroughAWholeSession) {
     EXPECT_EQ(term.row, s.model.row == 25 ? size.lines - 1 : s.top + s.model.row - 1);
     EXPECT_EQ(term.col, s.model.column - 1);
     EXPECT_EQ(screen_dump(s.model), screen_dump(drawn));
+  }
+}
+
+static std::string trimmed_right(std::string s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? "" : s.substr(0, end + 1);
+}
+
+// A table of 100 rows and more, then a listing that clears the screen: every row of the table
+// is in the terminal's scrollback or on its screen, in order, on a terminal of the screen's size
+// and on a larger one, with or without a scroll region; the rows above the program's stay blank.
+TEST(TtyScreen, RowsScrolledOrClearedAwayStayInTheScrollbackInOrder) {
+  TestSession session;
+  session.run("rs 50 1\nrl 50 2\nnew elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\n"
+              "lin 1M 100M 1M\n\nanal\nlist\n");
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1"));
+  struct Layout {
+    int lines, columns;
+    bool region;
+  };
+  for (Layout size : {Layout{25, 80, true}, Layout{40, 100, true}, Layout{25, 80, false},
+                      Layout{40, 100, false}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.lines) +
+                 (size.region ? "" : " without a scroll region"));
+    TtyScreen s;
+    ASSERT_TRUE(load_term_caps("xterm-256color", s.caps));
+    if (!size.region) s.caps.csr.clear();
+    FakeTerminal term(size.lines, size.columns);
+    std::string out;
+    tty_start(s, size.lines, size.columns, out);
+    term.feed(out);
+    term.history.clear();  // what the terminal showed before the program
+    out.clear();
+    for (size_t i = 0; i < bytes.size(); i += 7) tty_feed(s, std::string_view(bytes).substr(i, 7), out);
+    term.feed(out);
+    expect_terminal_shows_model(term, s);
+    std::vector<std::string> kept = term.history;
+    for (int r = 0; r < s.top; ++r) EXPECT_EQ(trimmed_right(term.text[r]), "") << "row " << r;
+    kept.insert(kept.end(), term.text.begin() + s.top, term.text.end() - 1);
+    size_t at = 0;
+    for (int mhz = 1; mhz <= 101; ++mhz) {
+      char start[16];
+      std::snprintf(start, sizeof start, "%10.4fM ", static_cast<double>(mhz));
+      std::string want = start;
+      while (at < kept.size() && kept[at].rfind(want, 0) != 0) ++at;
+      ASSERT_LT(at, kept.size()) << "row of " << mhz << " MHz";
+    }
+    for (const std::string& row : kept) EXPECT_EQ(row.find(" Command?"), std::string::npos);
   }
 }
 

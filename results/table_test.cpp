@@ -1,3 +1,4 @@
+// Tests of the response table: page heads, value forms and the copies.
 #include "results/table.h"
 
 #include <gtest/gtest.h>

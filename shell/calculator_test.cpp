@@ -1,3 +1,4 @@
+// Tests of a number typed at the prompt.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -13,8 +13,8 @@ struct Command {
   CommandHandler handler;  ///< nullptr only in the entry that ends the table
 };
 
-// ORDER COMMANDS: every command, NEW (1) to Help (23), a command's number being its position;
-// ended by {"", nullptr}.
+// ORDER COMMANDS: every command from NEW (1) on, a command's number being its position; ended by
+// {"", nullptr}. COMMAND_COUNT is the one place that knows how many there are.
 extern const Command COMMANDS[];
 // How many commands COMMANDS holds.
 extern const int COMMAND_COUNT;

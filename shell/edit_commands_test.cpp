@@ -1,3 +1,4 @@
+// Tests of the editing commands NEW, CLear, List, Append, Insert, Change and DELete.
 #include <gtest/gtest.h>
 
 #include <string>

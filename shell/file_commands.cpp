@@ -115,7 +115,7 @@ static void save_touchstone(Shell& s) {
   std::string name;
   int status = read_word(c, &name, FILE_NAME_SIZE);
   c.last_status = status;
-  if (status != TOK_WORD || check_file_name(c, ' ', "", "S2P", &name) == 0) {
+  if (status != TOK_WORD || !check_file_name(c, ' ', "", "S2P", &name)) {
     show_error(c, "Illegal File Name");
     return;
   }
@@ -228,5 +228,5 @@ void cmd_directory(Shell& s) {
     return;
   }
   clear_screen(c);
-  if (list_directory(c, ' ', "", "CKT", pattern) == 0) show_error(c, "Illegal File Name");
+  if (!list_directory(c, ' ', "", "CKT", pattern)) show_error(c, "Illegal File Name");
 }

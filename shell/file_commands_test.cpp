@@ -1,3 +1,4 @@
+// Tests of the file and printer commands SAve, GET, Print and DIRectory.
 #include <gtest/gtest.h>
 
 #include <cmath>

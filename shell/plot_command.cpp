@@ -5,7 +5,7 @@
 #include "shell/commands.h"
 
 void cmd_plot(Shell& s) {
-  s.sh.plot_mode = 1;
+  s.sh.plot_mode = PLOT_MODE_GRAPH;
   if (plot_command(s.con, s.plot.settings) == 0) return;
   if (!plot_smith_ready(s.con, s.plot.settings, s.circuit)) return;
   analyze(s.con, s.circuit, s.sh.plot_mode, plot_consumer(s.plot, s.con, s.circuit));

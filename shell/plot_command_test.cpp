@@ -1,3 +1,4 @@
+// Tests of the Plot command, whole pages drawn in a session.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -102,7 +102,7 @@ TEST(Reference, EveryKeywordIsInTheManPageTheDocumentAndHelp) {
   for (const Table& t : EVERY_TABLE) {
     for (const std::string& k : keywords(t.table)) {
       SCOPED_TRACE(std::string(t.what) + ": " + k);
-      EXPECT_TRUE(has_word(man, k));
+      EXPECT_TRUE(has_word(man, k)) << "give it its place in shell/reference_text.cpp";
       EXPECT_TRUE(has_word(markdown, k));
       EXPECT_TRUE(has_word(overview, k));  // Help alone names it
     }

@@ -240,9 +240,12 @@ const RefTopic REF_TOPICS[] = {
     {RefKind::COMMAND, "GET", "GET name", "GET name", "read a circuit file",
      "Replaces the circuit by the one in the file (default extension CKT) and\n"
      "lists it. The file name rules are those of SAve. Lines that the program\n"
-     "cannot use are left out and reported with Bad Lines Skipped. A circuit file\n"
-     "is a text file: it may be written or changed with any editor, in the form\n"
-     "that List shows.\n"
+     "cannot use are left out and reported with Bad Lines Skipped. Element values\n"
+     "are loaded as the file holds them, of any sign: a negative resistance (the\n"
+     "active part of an oscillator) or a zero placeholder loads, and where such a\n"
+     "value makes a model divide by zero ANal shows UNDEF. A circuit file is a\n"
+     "text file: it may be written or changed with any editor, in the form that\n"
+     "List shows.\n"
      "\n"
      "  Command? get amp\n"},
 
@@ -503,9 +506,11 @@ const RefTopic REF_TOPICS[] = {
     {RefKind::SECTION, "SCreen", "The screen and the keys", "", "",
      "Rows 1 to 24 show listings, tables and entry lines; the bottom row holds the\n"
      "prompt at the left and messages at the right. Listings and tables scroll up\n"
-     "through rows 1 to 24. To keep a table, copy it to a file with\n"
-     "`SAve Resp name` before ANal, or run the program with its output to a file\n"
-     "(`ferrolan < session.txt > session.out`).\n"
+     "through rows 1 to 24; the rows that scroll off the top, and those of a\n"
+     "cleared screen, stay in the terminal's scrollback where it keeps one (scroll\n"
+     "the terminal back to see them). Where it keeps none, copy a table to a file\n"
+     "with `SAve Resp name` before ANal, or run the program with its output to a\n"
+     "file (`ferrolan < session.txt > session.out`).\n"
      "\n"
      "@ Return\n"
      "ends a line; an empty line ends an entry dialog; at a graph page or a Help\n"

@@ -1,3 +1,4 @@
+// Tests of the setup commands RS, RL, SOurce, LOad, INPut, Gain and Title.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include <cfenv>
 
+#include "circuit/circuit_file.h"
 #include "console/input.h"
 #include "console/services.h"
 #include "console/terminal.h"
@@ -30,6 +31,11 @@ static void command_cycle_step(Shell& s) {
   }
 }
 
+// 0, or EXIT_MESSAGE once a batch run has shown a message.
+static int batch_status(const Console& c) {
+  return c.host.batch && c.messages_shown > 0 ? EXIT_MESSAGE : 0;
+}
+
 int run_session(Shell& s) {
   Console& c = s.con;
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -37,7 +43,16 @@ int run_session(Shell& s) {
   screen_open(c);
   cursor_to(c, 25, 2);
   console_write(c, c.edition->banner);
+  if (!s.sh.start_file.empty()) {
+    set_break_phase(c, BreakPhase::COMMAND);
+    c.last_status = TOK_EOL;  // no command line to drop after a message
+    load_circuit_path(c, s.circuit, s.sh.start_file);
+  }
   for (;;) {
+    if (batch_status(c) != 0) {
+      screen_close(c);
+      return batch_status(c);
+    }
     try {
       command_cycle_step(s);
     } catch (const BreakToPrompt&) {
@@ -46,7 +61,7 @@ int run_session(Shell& s) {
       return exit.status;
     } catch (const EndOfInput&) {
       screen_close(c);
-      return 0;
+      return batch_status(c);
     }
   }
 }

@@ -7,15 +7,11 @@
 #include "console/console.h"
 #include "results/plot/plot_page.h"
 
-// State the commands keep between their steps.
+// State the commands keep for the run.
 struct ShellState {
-  int selected_list = 0;  ///< 1 elements, 2 frequencies, as read by select_list
-  int list_length = 0;    ///< the count of that list when it was selected
-  int range_from = 0;     ///< the line range read by read_limits
-  int range_to = 0;
-  int line_number = 0;    ///< the current line of Insert, Change and the entry loop
-  int plot_mode = 0;      ///< 0 ANal (table), 1 Plot (graph)
+  int plot_mode = 0;      ///< PLOT_MODE_TABLE (ANal) or PLOT_MODE_GRAPH (Plot)
   std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
+  std::string start_file;    ///< host path of a circuit file loaded before the first prompt
 };
 
 // Everything a run of the program holds; a test creates a fresh one.
@@ -26,7 +22,12 @@ struct Shell {
   Plot plot;  ///< the graph: settings kept between Plot commands, page, view and device
 };
 
-// Start-up and the command cycle until QUIT or the end of input; returns the exit status.
+// The exit status of a batch run (Host::batch) in which a message was shown.
+constexpr int EXIT_MESSAGE = 1;
+
+// Start-up (with sh.start_file loaded as GET loads a file) and the command cycle until QUIT or
+// the end of input; returns the exit status: 0, or EXIT_MESSAGE for a batch run that showed a
+// message (the first one ends it).
 int run_session(Shell& s);
 
 // Thrown by QUIT to leave the command cycle; run_session returns the status.

@@ -1,3 +1,4 @@
+// Tests of the command cycle: prompt, dispatch, messages, Ctrl-Break and QUIT.
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

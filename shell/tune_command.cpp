@@ -118,6 +118,9 @@ struct Tuning {
   double low = 0, high = 0;    ///< its limits
   Analysis analysis;
   std::vector<PlotPoint> ghost;  ///< the curve before tuning
+  bool smith = false;            ///< the page is a Smith chart
+  std::vector<SmithPoint> smithGhost;  ///< its locus before tuning
+  bool autoLimits = false;       ///< the limits are still to be chosen from the first curve
   bool first = true;
 
   explicit Tuning(Shell& shell) : s(shell) {}
@@ -169,34 +172,45 @@ static std::vector<PictureRow> text_rows(Tuning& t) {
   return {listing, state, PictureRow{KEY_HELP, 0, 0}};
 }
 
-// The page for the element as it is now: analysed again and drawn over the first curve.
+// The curve of the element as it is now, drawn on the page set up for it.
+static std::vector<PlotPoint> draw_curve(Tuning& t) {
+  Plot& p = t.s.plot;
+  std::vector<PlotPoint> curve;
+  analyze_entry(t.analysis, t.s.circuit, *t.sweep, [&](const PointResult& r, int kind) {
+    plot_point(p, t.s.con, t.s.circuit, r, kind);
+    curve.push_back({p.page.previousX, p.page.previousY});
+  });
+  return curve;
+}
+
+// The page for the element as it is now: analysed again and drawn over the first curve. Limits
+// chosen from the values are chosen once, from the first curve, and stored as Plot stores them.
 static void draw_page(Tuning& t) {
   Plot& p = t.s.plot;
   Console& c = t.s.con;
-  plot_page_draw(p, c, t.s.circuit, *t.sweep, t.low, t.high);
-  if (!t.first) plot_ghost(p, t.ghost);
-  std::vector<PlotPoint> curve;
-  analyze_entry(t.analysis, t.s.circuit, *t.sweep, [&](const PointResult& r, int kind) {
-    plot_point(p, c, t.s.circuit, r, kind);
-    curve.push_back({p.page.previousX, p.page.previousY});
-  });
-  if (t.first) t.ghost = std::move(curve);
+  if (t.smith) {
+    std::vector<SmithPoint> locus;
+    bool input = p.settings.response == PLOT_INPUT;
+    analyze_entry(t.analysis, t.s.circuit, *t.sweep, [&](const PointResult& r, int) {
+      locus.push_back({r.frequency, input ? r.port.zin : r.port.zout});
+    });
+    plot_smith_page(p, c, t.s.circuit, *t.sweep, locus, t.first ? nullptr : &t.smithGhost);
+    if (t.first) t.smithGhost = std::move(locus);
+  } else {
+    if (t.autoLimits) {
+      plot_page_draw(p, c, t.s.circuit, *t.sweep, 0, 1);
+      std::vector<PlotPoint> start = draw_curve(t);
+      plot_curve_limits(p.page, start, &t.low, &t.high);
+      plot_auto_store(p.settings, *t.sweep, t.low, t.high);
+      t.autoLimits = false;
+    }
+    plot_page_draw(p, c, t.s.circuit, *t.sweep, t.low, t.high);
+    if (!t.first) plot_ghost(p, t.ghost);
+    std::vector<PlotPoint> curve = draw_curve(t);
+    if (t.first) t.ghost = std::move(curve);
+  }
   t.first = false;
   p.display.showLive(p.device, text_rows(t));
-}
-
-// Limits chosen from the entry as it is before tuning, and stored, as Plot's Auto does.
-static void auto_limits(Tuning& t) {
-  Plot& p = t.s.plot;
-  Console& c = t.s.con;
-  plot_page_draw(p, c, t.s.circuit, *t.sweep, -1, 1);
-  std::vector<PlotPoint> curve;
-  analyze_entry(t.analysis, t.s.circuit, *t.sweep, [&](const PointResult& r, int kind) {
-    plot_point(p, c, t.s.circuit, r, kind);
-    curve.push_back({p.page.previousX, p.page.previousY});
-  });
-  plot_curve_limits(p.page, curve, &t.low, &t.high);
-  plot_auto_store(p.settings, *t.sweep, t.low, t.high);
 }
 
 // What the page does after a key: go on, keep the values and leave, or restore and leave.
@@ -321,10 +335,15 @@ void cmd_tune(Shell& s) {
     show_error(c, "Illegal Element");
     return;
   }
-  int chosen = plot_choose_limits(c, p.settings, *t.sweep, &t.low, &t.high);
-  if (chosen == 0) return;
+  t.smith = plot_is_smith(p.settings, *c.edition);
+  if (t.smith) {
+    if (!plot_smith_ready(c, p.settings, s.circuit)) return;
+  } else {
+    int chosen = plot_choose_limits(c, p.settings, *t.sweep, &t.low, &t.high);
+    if (chosen == 0) return;
+    t.autoLimits = chosen == PLOT_LIMITS_AUTO;
+  }
   if (!allocate_matrix(t.analysis)) return;
-  if (chosen == PLOT_LIMITS_AUTO) auto_limits(t);
   t.original = t.element();
   poll_abort(c);
 

@@ -338,3 +338,32 @@ TEST(TuneCommand, AutoLimitsAreChosenFromTheEntryAsPlotChoosesThem) {
   EXPECT_EQ(run.t.shell.circuit.sweeps[0].plotLow, low);
   EXPECT_GT(count_colour(run.pages[1], COLOUR_CURVE), 100);
 }
+
+TEST(TuneCommand, TunesOnTheSmithChartWithTheFirstLocusAsAGhost) {
+  for (const char* port : {"i", "o"}) {
+    SCOPED_TRACE(port);
+    LiveRun run;
+    run.run(std::string("plot ") + port + " s\n\ntune 2\n",
+            keys({PAUSE, PAGE_UP, PAUSE, ESCAPE}));
+    ASSERT_EQ(run.pages.size(), 2u);
+    EXPECT_TRUE(run.t.shell.plot.page.smith);
+    EXPECT_EQ(count_colour(run.pages[0], COLOUR_GHOST), 0);
+    EXPECT_GT(count_colour(run.pages[0], COLOUR_CURVE), 50);
+    EXPECT_GT(count_colour(run.pages[1], COLOUR_GHOST), 20);
+    EXPECT_GT(count_colour(run.pages[1], COLOUR_CURVE), 50);
+    // The locus moved: the red of the two pages differs.
+    int moved = 0;
+    for (int y = 0; y <= run.pages[0].highest_y; ++y)
+      for (int x = 0; x <= run.pages[0].highest_x; ++x)
+        if ((gfx_read_pixel(run.pages[0], x, y) == COLOUR_CURVE) !=
+            (gfx_read_pixel(run.pages[1], x, y) == COLOUR_CURVE))
+          ++moved;
+    EXPECT_GT(moved, 50);
+    EXPECT_EQ(run.element(2).values[0], typed("100p"));  // Escape restored it
+  }
+  // A Smith chart against an infinite termination is refused as Plot refuses it.
+  LiveRun open;
+  open.run("rl inf\nplot o s\n\ntune 2\n", keys({UP, RETURN}));
+  EXPECT_EQ(open.t.message(), "RL must be Finite");
+  EXPECT_TRUE(open.pages.empty());
+}

@@ -1,3 +1,4 @@
+// The shared test fixtures: the example circuit, temporary directories and files, settings.
 #include "tests/fixtures.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Tests of the shared test fixtures.
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A whole session in memory over the 80 x 25 screen model.
 #include "tests/session.h"
 
 #include "tests/fixtures.h"

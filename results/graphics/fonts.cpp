@@ -1,3 +1,4 @@
+// The glyphs of the device's two bitmap fonts.
 #include "results/graphics/fonts.h"
 
 // Drawn for this device; rows from the top, the leftmost column in the highest bit.

@@ -1,3 +1,4 @@
+// The graphics device: the bit planes, pixels, lines and bitmap text.
 #include "results/graphics/graphics.h"
 
 #include <algorithm>

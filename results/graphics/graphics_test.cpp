@@ -1,3 +1,4 @@
+// Tests of the graphics device: planes, pixels, lines and text.
 #include "results/graphics/graphics.h"
 
 #include <gtest/gtest.h>

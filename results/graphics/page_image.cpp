@@ -1,3 +1,4 @@
+// Page images: the planes turned into an RGB picture and PNG files written and read.
 #include "results/graphics/page_image.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// Tests of page images: colours, rows and the PNG files.
 #include "results/graphics/page_image.h"
 
 #include <gtest/gtest.h>

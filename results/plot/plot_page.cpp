@@ -1,3 +1,4 @@
+// The plot page: frame, grids, axis labels, titles and the clipped curve of one graph page.
 #include "results/plot/plot_page.h"
 
 #include <algorithm>
@@ -335,6 +336,36 @@ void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep
   draw_graph_page(p, c, circuit, sweep.kind);
 }
 
+void plot_smith_page(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                     std::vector<SmithPoint> points, const std::vector<SmithPoint>* ghost) {
+  PlotPage& pg = p.page;
+  pg = PlotPage{};
+  pg.start = sweep.start;
+  pg.stop = sweep.stop;
+  pg.kind = sweep.kind;
+  bool input = p.settings.response == PLOT_INPUT;
+  const Termination& port = input ? circuit.source : circuit.load;
+  pg.smith = true;
+  pg.chart.title = circuit.title;
+  pg.chart.date = date_text(c);
+  pg.chart.resistance = 1 / port.conductance;
+  pg.chart.response = smith_response_line(input, pg.chart.resistance);
+  pg.chart.start = pg.start;
+  pg.chart.stop = pg.stop;
+  pg.chart.points = std::move(points);
+  open_page(p, c);
+  smith_draw(p.device, p.view, pg.chart);
+  if (ghost == nullptr) return;
+  set_colour(p, COLOUR_GHOST);
+  gfx_set_pattern(p.device, PATTERN_DOTTED);
+  for (std::size_t i = 1; i < ghost->size(); ++i) {
+    Complex a = smith_reflection((*ghost)[i - 1].z, pg.chart.resistance);
+    Complex b = smith_reflection((*ghost)[i].z, pg.chart.resistance);
+    view_segment(p.view, p.device, a.re, a.im, b.re, b.im);
+  }
+  gfx_set_pattern(p.device, PATTERN_SOLID);
+}
+
 void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve) {
   set_colour(p, COLOUR_GHOST);
   gfx_set_pattern(p.device, PATTERN_DOTTED);
@@ -408,16 +439,15 @@ static void complete_page(Plot& p, Console& c, bool store) {
   for (const PlotPoint& point : pg.kept) curve_point(p, point.x, point.y);
 }
 
-void plot_finish(Plot& p, Console& c) {
-  complete_page(p, c, true);
-  if (p.display.show) p.display.show(p.device);
+// The wait for Return at a finished page; a Ctrl-Break ends it too, and the analysis with it.
+static void wait_for_return(Plot& p, Console& c) {
   for (;;) {
     // A carriage return ends the wait at once (the LF of a CR LF is the console's to drop).
     int ch = read_key(c);
-    if (ch == '\n') break;
+    if (ch == '\n') return;
     if (ch == HOST_BREAK) {
       p.stopAnalysis = true;
-      break;
+      return;
     }
     if (ch < 0) {  // the end of input: the page ends, then the program as QUIT does
       if (p.display.hide) p.display.hide();
@@ -425,6 +455,13 @@ void plot_finish(Plot& p, Console& c) {
       throw EndOfInput{};
     }
   }
+}
+
+void plot_finish(Plot& p, Console& c) {
+  complete_page(p, c, true);
+  if (p.display.show) p.display.show(p.device);
+  // A script's page is saved (where a directory is set) and does not wait.
+  if (!c.host.batch) wait_for_return(p, c);
   if (p.display.hide) p.display.hide();
   plot_leave(p, c);
 }

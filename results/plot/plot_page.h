@@ -99,6 +99,10 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);
 // after its limits: graphics on (the planes blank), frame, grids, labels and text lines.
 void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
                     double low, double high);
+// A whole Smith chart page of the entry for the settings' port, its locus the points given;
+// with a ghost, that locus too, dotted in COLOUR_GHOST over the chart.
+void plot_smith_page(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
+                     std::vector<SmithPoint> points, const std::vector<SmithPoint>* ghost);
 // The curve of an earlier page drawn again, dotted in COLOUR_GHOST, under the one to come.
 void plot_ghost(Plot& p, const std::vector<PlotPoint>& curve);
 // One frequency point of kind 1 (LIn) or 2 (LOg): the next segment of the curve.

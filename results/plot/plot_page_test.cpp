@@ -1,3 +1,4 @@
+// Tests of the plot page: frame, grids, labels, titles and the curve.
 #include "results/plot/plot_page.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Plot setup: the Plot command's options, the vertical limits and the value plotted per point.
 #include "results/plot/plot_setup.h"
 
 #include <cmath>

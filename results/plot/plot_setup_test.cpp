@@ -1,3 +1,4 @@
+// Tests of the plot setup: options, limits and the value plotted for each point.
 #include "results/plot/plot_setup.h"
 
 #include <gtest/gtest.h>

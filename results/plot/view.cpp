@@ -1,3 +1,4 @@
+// The plot coordinate layer: viewport, world window, clipped lines, frame, grids and text.
 #include "results/plot/view.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the plot coordinate layer: viewport, window, clipping, frame and grids.
 #include "results/plot/view.h"
 
 #include <gtest/gtest.h>
