@@ -163,3 +163,13 @@ TEST_F(Batch, BothEditions) {
 }
 
 }  // namespace
+
+// TUne needs a person at a terminal: a batch run refuses it with a message and stops there.
+TEST_F(Batch, TuneIsRefused) {
+  CommandRun r;
+  run_in(tmp.path, std::string("-c '") + CIRCUIT + "tune 2;list'", &r);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ferrolan: -c:10: Graph Terminal Required\n");
+  EXPECT_NE(r.out.find("? Graph Terminal Required"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Command? list"), std::string::npos) << r.out;
+}

@@ -94,6 +94,8 @@ TEST(Options, HelpVersionAndWrongOptions) {
       {FERROLAN_BINARY, "-h", 0, "FERROLAN_DRIVE_A", ""},
       {FERROLAN88_BINARY, "--help", 0, "man ferrolan88", ""},
       {FERROLAN_BINARY, "--help", 0, "At the prompt, Help lists every command", ""},
+      {FERROLAN_BINARY, "--help", 0, "while its graph follows (TUne)", ""},
+      {FERROLAN88_BINARY, "--help", 0, "while its graph follows (TUne)", ""},
       {FERROLAN_BINARY, "--version", 0, "ferrolan (edition of 10/3/89)\n", ""},
       {FERROLAN88_BINARY, "--version", 0, "ferrolan88 (edition of 8/15/88)\n", ""},
       {FERROLAN_BINARY, "--verbose", 2, "", "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},

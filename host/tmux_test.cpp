@@ -301,6 +301,28 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
   }
 }
 
+// A typed line that runs into the message area takes the old message away with it.
+TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  t.type("bogus");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
+  t.type("title a short one");  // within the prompt area: the message stays
+  ASSERT_TRUE(t.row_is(24, " Command? title a short one" + std::string(17, ' ') + "Illegal Command"));
+  const std::string long_line = "title a line typed long enough to reach the message area";
+  t.keys("C-u");
+  t.type(long_line);
+  ASSERT_TRUE(t.row_is(24, " Command? " + long_line)) << t.row(24);
+  t.keys("C-u");  // deleted again: the message does not come back
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+}
+
 TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
