@@ -301,6 +301,28 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
   }
 }
 
+// A typed line that runs into the message area takes the old message away with it.
+TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  t.type("bogus");
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
+  t.type("title a short one");  // within the prompt area: the message stays
+  ASSERT_TRUE(t.row_is(24, " Command? title a short one" + std::string(17, ' ') + "Illegal Command"));
+  const std::string long_line = "title a line typed long enough to reach the message area";
+  t.keys("C-u");
+  t.type(long_line);
+  ASSERT_TRUE(t.row_is(24, " Command? " + long_line)) << t.row(24);
+  t.keys("C-u");  // deleted again: the message does not come back
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+}
+
 TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
@@ -471,6 +493,42 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   EXPECT_EQ(t.exit_status(), "0");
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-31");
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
+
+// In symbols the page's texts are the terminal's own characters: a Smith chart's head, values
+// and impedances read as text in the pane, and the text screen comes back after it.
+TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot i s");
+  t.keys("Enter");
+  auto pane = [&] {
+    std::string all;
+    for (const std::string& r : t.rows()) all += r + "\n";
+    return all;
+  };
+  ASSERT_TRUE(t.wait_for([&] { return pane().find("Input Smith Chart") != std::string::npos; }))
+      << pane();
+  std::string shown = pane();
+  for (const char* text : {"Input Smith Chart (RS = 50.000 ohms)", "j0.5", "-j2", "0.2",
+                           "1.000M  Z = ", " ohms  VSWR "})
+    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+  EXPECT_EQ(shown.find("Command"), std::string::npos);
+  // Return: the next entry's chart; Ctrl-C ends it and the plotting, and the prompt is back.
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return pane().find("5.000M  Z = ") != std::string::npos; }))
+      << pane();
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?")) << pane();
+  std::vector<std::string> rows = t.rows();
+  for (int r = 0; r < 23; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << r;
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
 }
 
 TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {

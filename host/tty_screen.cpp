@@ -345,6 +345,15 @@ void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::stri
     put_cell(s, trow, s.edit_column - 1 + static_cast<int>(i), ScreenCell{ch, false}, out);
   }
   int cells = static_cast<int>(shown.size());
+  // A line typed on the bottom row that reaches the message area takes the message away, so
+  // that no tail of it stands behind the typed text.
+  int last = s.edit_column + cells - 1;
+  if (s.edit_row == SCREEN_STATUS_ROW && last >= TTY_MESSAGE_COLUMN &&
+      !range_blank(s, SCREEN_STATUS_ROW, TTY_MESSAGE_COLUMN, SCREEN_COLUMNS)) {
+    for (int c = TTY_MESSAGE_COLUMN; c <= SCREEN_COLUMNS; ++c)
+      s.model.cells[SCREEN_STATUS_ROW - 1][c - 1] = ScreenCell{};
+    if (last < SCREEN_COLUMNS) erase_to_end(s, SCREEN_STATUS_ROW, last + 1, out);
+  }
   if (s.edit_cells > cells) {
     draw_cells(s, s.edit_row, s.edit_column + cells, s.edit_column + s.edit_cells - 1, out);
   }

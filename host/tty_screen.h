@@ -11,6 +11,7 @@
 
 constexpr int TTY_MIN_COLUMNS = SCREEN_COLUMNS;
 constexpr int TTY_MIN_LINES = SCREEN_ROWS;
+constexpr int TTY_MESSAGE_COLUMN = 45;  // the message area of the bottom row starts here
 
 // The translator. Program rows 1 to 24 are the 24 terminal rows just above the bottom row and
 // scroll in a region of their own; row 25 is the bottom row; columns start at the left. On a
@@ -61,6 +62,7 @@ void tty_leave_second_screen(TtyScreen& s, std::string& out);
 
 // Shows the line being typed from the program's cursor onwards: text with the cursor before
 // text[cursor]. A line wider than the rest of the row scrolls sideways to keep the cursor seen.
+// Once a line typed on the bottom row reaches the message area, the message there is erased.
 void tty_edit_draw(TtyScreen& s, std::string_view text, size_t cursor, std::string& out);
 // Takes the drawn line away again: the cells show what the program drew there.
 void tty_edit_clear(TtyScreen& s, std::string& out);

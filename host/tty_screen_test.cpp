@@ -428,6 +428,45 @@ TEST(TtyScreen, TypedLineIsDrawnAtTheCursorAndTakenAwayCleanly) {
   expect_terminal_shows_model(term, s);
 }
 
+// A message stands in the message area; a typed line that reaches it takes it away, a shorter
+// one leaves it. The console stream is not changed for this: only the terminal and its model.
+TEST(TtyScreen, ALongTypedLineClearsTheMessageAreaOnceItReachesIt) {
+  struct Case {
+    size_t typed;      // characters typed after "Command? "
+    bool message_kept;
+  };
+  for (Case k : {Case{34, true}, Case{35, false}, Case{60, false}, Case{75, false}}) {
+    SCOPED_TRACE(k.typed);
+    TtyScreen s = started("xterm-256color");
+    FakeTerminal term(25, 80);
+    std::string out;
+    tty_feed(s, "\x1bY8L\x1bpIllegal Command\x1bq\x1bY8!Command? ", out);
+    tty_sync(s, out);
+    std::string typed(k.typed, 'x');
+    tty_edit_draw(s, typed, typed.size(), out);
+    term.feed(out);
+    std::string row = term.text[24];
+    EXPECT_EQ(row.find("Command") != std::string::npos && row.find("Illegal") != std::string::npos,
+              k.message_kept)
+        << row;
+    if (!k.message_kept) {
+      size_t end = std::min<size_t>(10 + k.typed, 80);
+      EXPECT_EQ(row.substr(end), std::string(80 - end, ' ')) << row;  // no tail behind the text
+      EXPECT_EQ(term.rev[24].find('r'), std::string::npos);
+      // Deleting back to a short line does not bring the message back.
+      out.clear();
+      tty_edit_draw(s, "xx", 2, out);
+      term.feed(out);
+      EXPECT_EQ(term.text[24].substr(0, 14), " Command? xx  ");
+      EXPECT_EQ(term.text[24].find("egal"), std::string::npos);
+    }
+    out.clear();
+    tty_edit_clear(s, out);
+    term.feed(out);
+    expect_terminal_shows_model(term, s);
+  }
+}
+
 TEST(TtyScreen, PictureCoversTheScreenUntilItIsTakenAway) {
   TtyScreen s = started("xterm-256color");
   feed(s, "\x1bY!8Banner\x1bY8!Command? ");

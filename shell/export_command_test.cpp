@@ -199,10 +199,10 @@ TEST_F(ExportCommands, TouchstoneOneOneReadByScikitRfGivesTheEngineValues) {
       expected += "\n";
     }
     ASSERT_TRUE(write_file("expected.txt", expected));
-    // scikit-rf takes the number of ports from the extension.
-    fs::rename(k.file, "amp.s2p");
-    EXPECT_EQ(run_client("read_touchstone.py", "amp.s2p", "expected.txt"), 0);
-    fs::remove("amp.s2p");
+    // scikit-rf takes the number of ports from the extension: AMP.DAT goes as amp.s2p.
+    if (std::string(k.file) != "AMP.S2P") fs::rename(k.file, "AMP.S2P");
+    EXPECT_EQ(run_client("read_touchstone.py", "AMP.S2P", "expected.txt"), 0);
+    fs::remove("AMP.S2P");
   }
 }
 
