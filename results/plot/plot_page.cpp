@@ -403,7 +403,7 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   double x = kind == SWEEP_LOG ? std::log10(f) : f;
   double y = std::numeric_limits<double>::quiet_NaN();
   double abscissa = f;
-  bool has = plot_value(p.settings, *c.edition, circuit, r, kind, &pg.history, &abscissa, &y) != 0;
+  bool has = plot_value(p.settings, *c.edition, circuit, r, kind, &pg.history, &abscissa, &y);
   if (has && plot_is_delay(p.settings, *c.edition))
     x = kind == SWEEP_LOG ? std::log10(abscissa) : abscissa;
   if (!has) y = std::numeric_limits<double>::quiet_NaN();
