@@ -335,20 +335,30 @@ void eliminate_node_plain(Analysis& a, int k) {
 // the same entries in the same order, lane by lane, so the same bits. Column k is left as it is
 // (nothing reads it again), and rows 1..k-1 are recorded as written in columns 1..k-1 once per
 // row, outside the update.
-static void eliminate_node_dense(Analysis& a, int k) {
-  const int h = a.half;
-  const double* kr = a.rows[k];
-  const double* ki = a.rows[k] + h;
-  const Complex pivot = {kr[k], ki[k]};
-  const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
-  for (int i = k - 1; i >= 1; --i) {
-    double* yr = a.rows[i];
-    double* yi = a.rows[i] + h;
-    const Complex t = c_div({yr[k], yi[k]}, pivot);
-    update_range(yr, yi, kr, ki, t, 1, k);
-    a.written[i] |= live;
+__attribute__((always_inline)) static inline void eliminate_dense_body(Analysis& a) {
+  for (int k = a.map.highestIndex; k >= 3; --k) {
+    choose_pivot_dense(a, k);
+    const int h = a.half;
+    const double* kr = a.rows[k];
+    const double* ki = a.rows[k] + h;
+    const Complex pivot = {kr[k], ki[k]};
+    const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
+    for (int i = k - 1; i >= 1; --i) {
+      double* yr = a.rows[i];
+      double* yi = a.rows[i] + h;
+      const Complex t = c_div({yr[k], yi[k]}, pivot);
+      update_range_body(yr, yi, kr, ki, t, 1, k);
+      a.written[i] |= live;
+    }
   }
 }
+
+static void eliminate_dense_base(Analysis& a) { eliminate_dense_body(a); }
+__attribute__((target("avx2"))) static void eliminate_dense_avx2(Analysis& a) {
+  eliminate_dense_body(a);
+}
+static void (*const eliminate_dense)(Analysis&) =
+    avx2_usable() ? eliminate_dense_avx2 : eliminate_dense_base;
 
 Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
@@ -408,10 +418,7 @@ void build_matrix(Analysis& a, Elimination how) {
   // The plain loops record every entry they write, so the next clear of the written entries
   // still leaves the whole matrix at (+0, +0).
   if (how == Elimination::FAST && a.denseStamps) {
-    for (int k = a.map.highestIndex; k >= 3; --k) {
-      choose_pivot_dense(a, k);
-      eliminate_node_dense(a, k);
-    }
+    eliminate_dense(a);
   } else if (how == Elimination::PLAIN) {
     for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_plain(a, k);

@@ -377,7 +377,9 @@ static int read_edited_char(StdioHost& h) {
   if (h.line_pos < h.line_data.size()) return next_line_char(h);
   stdio_host_flush(h);
   sigset_t normal = block_wait_signals();
-  line_editor_begin();
+  line_editor_begin(h.entry_line, h.entry_preset);
+  h.entry_line = false;  // the offer is for this one line
+  h.entry_preset.clear();
   write_out(h);
   int result = HOST_EOF;
   std::string line;
@@ -579,6 +581,10 @@ void stdio_host_connect(StdioHost& h, Host& host) {
   host.now = [] { return std::time(nullptr); };
   host.getenv = [](const char* name) -> const char* { return std::getenv(name); };
   host.keyboard = h.stdin_terminal;
+  host.offer_line = [&h](bool entry, const std::string& preset) {
+    h.entry_line = entry;
+    h.entry_preset = preset;
+  };
 }
 
 bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,

@@ -323,6 +323,67 @@ TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
   EXPECT_EQ(t.exit_status(), "0");
 }
 
+// Change offers the old line to edit: Return alone keeps it, a one-character fix is the fix
+// and Return. Up in an entry dialog recalls earlier entry lines, not commands.
+TEST(TmuxEndToEnd, ChangeOffersTheOldLineAndEntryDialogsKeepTheirOwnHistory) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  for (const char* line : {"new elem", "res r1 1 2 50", "cap c1 2 0 12.665m 200 1M", ""}) {
+    t.type(line);
+    t.keys("Enter");
+  }
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("change elem 2");
+  t.keys("Enter");
+  auto row_with = [&](const std::string& text) {
+    return t.wait_for([&] {
+      for (const std::string& r : t.rows())
+        if (r == text) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(row_with("    2   cap c1 2 0 12.665m 200 1M")) << t.tmux("capture-pane -p -t t");
+  t.keys("Enter");  // kept as it was
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("  2   CAP         c1  2  0        12.6650m     200.0   1.0000M"));
+  // A fix of one character: the Q of 200 becomes 300.
+  t.type("change elem 2");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("    2   cap c1 2 0 12.665m 200 1M"));
+  t.keys("Left Left Left Left Left BSpace");
+  t.type("3");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("  2   CAP         c1  2  0        12.6650m     300.0   1.0000M"));
+  // Append: Up gives the last entry line, not the command "list elem".
+  t.type("append elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("    3"));
+  t.keys("Up");
+  ASSERT_TRUE(row_with("    3   cap c1 2 0 12.665m 300 1M")) << t.tmux("capture-pane -p -t t");
+  t.keys("Up");
+  ASSERT_TRUE(row_with("    3   cap c1 2 0 12.665m 200 1M"));
+  t.keys("C-u Enter");
+  // At the prompt, Up is the commands' history again.
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(24, " Command? append elem"));
+  t.keys("C-u");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  // Only commands went into the history file.
+  std::string history = t.file("state/ferrolan/history");
+  EXPECT_NE(history.find("change elem 2"), std::string::npos);
+  EXPECT_EQ(history.find("cap c1"), std::string::npos) << history;
+}
+
 TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;

@@ -135,6 +135,11 @@ static void move_field(Tuning& t, int direction) {
   }
 }
 
+// Blanks up to the column, or two when the text already reaches it.
+static void pad_to(std::string* text, std::size_t column) {
+  text->resize(text->size() < column ? column : text->size() + 2, ' ');
+}
+
 // The three text rows under the graph: the element line with the tuned value marked; the
 // field's name, value and series, the value being typed and a message; the key help.
 static std::vector<PictureRow> text_rows(Tuning& t) {
@@ -158,13 +163,13 @@ static std::vector<PictureRow> text_rows(Tuning& t) {
   PictureRow state{
       std::string(" ") + f.name + " = " + shown + "  " + keyword_at(KW_TUNE_SERIES, t.series), 0,
       0};
-  if (!tune_steppable(v) && span.length > 0) state.text += " (type)";
-  if (state.text.size() < TYPED_COLUMN) state.text.resize(TYPED_COLUMN, ' ');
+  if (!tune_steppable(v)) state.text += " (type)";
   if (!t.typed.empty()) {
+    pad_to(&state.text, TYPED_COLUMN);
     state.text += "Value: " + t.typed;
   }
   if (!t.message.empty()) {
-    if (state.text.size() < MESSAGE_COLUMN) state.text.resize(MESSAGE_COLUMN, ' ');
+    pad_to(&state.text, MESSAGE_COLUMN);
     state.markFrom = static_cast<int>(state.text.size());
     state.markLength = static_cast<int>(t.message.size());
     state.text += t.message;

@@ -367,3 +367,14 @@ TEST(TuneCommand, TunesOnTheSmithChartWithTheFirstLocusAsAGhost) {
   EXPECT_EQ(open.t.message(), "RL must be Finite");
   EXPECT_TRUE(open.pages.empty());
 }
+
+TEST(TuneCommand, AValueThatDoesNotStepSaysSoAndALongNameKeepsTheTypedValueApart) {
+  LiveRun run;
+  run.run("plot g m -40 0\n\ninsert elem 1\nline t1 1 0 50 0 100M\n\ntune 1\n",
+          keys({PAUSE, RIGHT, PAUSE, RIGHT, PAUSE, text("1G"), PAUSE, ESCAPE}));
+  ASSERT_EQ(run.rows.size(), 4u);
+  EXPECT_EQ(run.rows[1][1].text, " length = 0.0000  E24 (type)");
+  EXPECT_EQ(run.rows[2][1].text, " ref freq = 100.0000M  E24");
+  EXPECT_EQ(run.rows[3][1].text, " ref freq = 100.0000M  E24  Value: 1G");
+  EXPECT_EQ(run.element(1).values[2], 100e6);
+}
