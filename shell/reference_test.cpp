@@ -70,14 +70,6 @@ const Table EVERY_TABLE[] = {
     {"plot limits", KW_PLOT_LIMITS},
 };
 
-// Every topic's screen lines, one after the other.
-std::string every_topic(const Edition& e) {
-  std::string out;
-  for (const RefTopic* t = REF_TOPICS; t->name != nullptr; ++t)
-    out += joined(ref_topic_lines(*t, e));
-  return out;
-}
-
 // The man page's text without its font changes.
 std::string man_text() {
   std::string man = source_file(REF_MAN_PAGE);
