@@ -31,9 +31,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-bool is_letter(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
+bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 // The word as it is written, not inside a longer word.
 bool has_word(const std::string& text, const std::string& word) {
