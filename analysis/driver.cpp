@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -86,8 +87,8 @@ constexpr int MAX_CHUNK_POINTS = 64;
 constexpr uint64_t RING_CHUNKS = 64;
 // An entry is shared with other threads only when it is expected to take at least this long on
 // one thread; each thread started must be worth this much of the entry's work.
-constexpr double PARALLEL_MIN_WORK_NS = 400000.0;
-constexpr double WORK_PER_THREAD_NS = 200000.0;
+constexpr double PARALLEL_MIN_WORK_NS = 2000000.0;
+constexpr double WORK_PER_THREAD_NS = 1000000.0;
 
 // The number of threads that solve a sweep's points, the calling thread included:
 // FERROLAN_THREADS when it is a whole number from 1 to MAX_THREADS (1: the calling thread
@@ -168,15 +169,21 @@ static bool claimable(const ChunkRing& ring) {
          ring.published.load(std::memory_order_seq_cst);
 }
 
+// Solves `count` points into the results of chunk `into` on the work area a.
+static void solve_points(Chunk& into, const double* frequency, int count, Analysis& a,
+                         const Circuit& circuit) {
+  for (int n = 0; n < count; ++n) {
+    const double f = frequency[n];
+    set_frequency(a, f);
+    build_matrix(a);
+    into.result[n] = compute_responses(a.port, circuit, f);
+  }
+}
+
 // Solves every point of chunk q on the work area a.
 static void solve_chunk(ChunkRing& ring, uint64_t q, Analysis& a, const Circuit& circuit) {
   Chunk& k = ring.chunks[q % RING_CHUNKS];
-  for (int n = 0; n < k.count; ++n) {
-    const double f = k.frequency[n];
-    set_frequency(a, f);
-    build_matrix(a);
-    k.result[n] = compute_responses(a.port, circuit, f);
-  }
+  solve_points(k, k.frequency, k.count, a, circuit);
   k.solved.store(q + 1, std::memory_order_seq_cst);
   signal_all(ring.done);
 }
@@ -218,6 +225,8 @@ struct WorkerPool {
   std::vector<std::unique_ptr<Analysis>> areas;
   std::vector<std::thread> threads;
   int chunkPoints = 1;
+  std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
+  Chunk own;                                  ///< a chunk this thread solved in another's stead
   ~WorkerPool() {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
@@ -251,6 +260,15 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
   const uint64_t first = q;
   while (more && q < limit) {
     Chunk& k = ring.chunks[q % RING_CHUNKS];
+    // The slot's last chunk may still be in the hands of a thread whose work this thread did
+    // itself (see run_shared): the slot is reused once that thread has let it go.
+    if (q >= RING_CHUNKS) {
+      const uint64_t before = q - RING_CHUNKS + 1;
+      while (k.solved.load(std::memory_order_acquire) != before) {
+        sleep_until(ring.done,
+                    [&] { return k.solved.load(std::memory_order_seq_cst) == before; });
+      }
+    }
     int n = 0;
     while (more && n < pool.chunkPoints) {
       k.frequency[n++] = w->frequency;
@@ -277,17 +295,27 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
   bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + RING_CHUNKS);
   for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
     Chunk& k = ring.chunks[q % RING_CHUNKS];
+    const Chunk* rows = &k;
+    // While the chunk is being solved elsewhere this thread solves the chunks left to claim;
+    // when none is left it waits a while, then solves the chunk itself: on a busy machine the
+    // thread that has it may have lost its processor. The same points give the same bits.
+    auto patience = std::chrono::steady_clock::time_point::max();
     for (;;) {
-      const uint64_t v = k.solved.load(std::memory_order_acquire);
-      if (v == q + 1) break;
+      if (k.solved.load(std::memory_order_acquire) == q + 1) break;
       uint64_t mine;
       if (claim_chunk(ring, &mine)) {
         solve_chunk(ring, mine, a, circuit);
         continue;
       }
-      sleep_until(ring.done, [&] {
-        return k.solved.load(std::memory_order_seq_cst) == q + 1 || claimable(ring);
-      });
+      const auto now = std::chrono::steady_clock::now();
+      if (patience == std::chrono::steady_clock::time_point::max()) {
+        patience = now + pool.takeOverAfter;
+      } else if (now >= patience) {
+        solve_points(pool.own, k.frequency, k.count, a, circuit);
+        rows = &pool.own;
+        break;
+      }
+      std::this_thread::yield();
     }
     for (int n = 0; n < k.count; ++n) {
       if (poll_abort(c) == 1) {
@@ -295,7 +323,7 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         consumer.abort();
         return false;
       }
-      consumer.row(k.result[n], kind);
+      consumer.row(rows->result[n], kind);
     }
     // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
     // per half ring.
@@ -331,7 +359,7 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
                        const SweepConsumer& consumer) {
   set_break_phase(c, BreakPhase::COMMAND);
   poll_abort(c);
-  const int threads = thread_count(c);
+  int threads = 0;  // asked only when an entry is long enough to share
   const double pointNs = point_work_ns(a);
   const long minPoints = static_cast<long>(std::ceil(PARALLEL_MIN_WORK_NS / pointNs));
   std::unique_ptr<WorkerPool> pool;
@@ -339,7 +367,8 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
     SweepWalk w;
     if (!start_walk(e, plot_mode, &w)) return;
     if (consumer.begin(e) == 0) return;
-    if (!pool && threads > 1 && has_points(w, minPoints)) {
+    if (!pool && threads != 1 && has_points(w, minPoints) &&
+        (threads = thread_count(c)) > 1) {
       // As many workers as the entry's work pays for, counted up to what it can give them.
       int workers = 1;
       while (workers < threads - 1 &&
@@ -350,6 +379,9 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
       pool = std::make_unique<WorkerPool>();
       pool->chunkPoints =
           std::clamp(static_cast<int>(CHUNK_WORK_NS / pointNs), 1, MAX_CHUNK_POINTS);
+      // Twice a chunk's expected time.
+      pool->takeOverAfter = std::chrono::nanoseconds(
+          static_cast<long>(2 * pool->chunkPoints * pointNs));
       if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }
     const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 
 #include "analysis/models.h"
 
@@ -180,15 +183,14 @@ void choose_pivot_plain(Analysis& a, int k) {
 }
 
 // Four columns at a time: the same operations lane by lane, so the same bits as c_mul and c_sub
-// (no contraction into fused multiply-adds). Built for AVX2 where the processor has it, and for
-// the base instruction set, which splits each quad into two pairs.
+// (no contraction into fused multiply-adds). Built for AVX2, taken where the processor has it,
+// and for the base instruction set, which splits each quad into two pairs.
 typedef double Quad __attribute__((vector_size(32), aligned(8), may_alias));
 
 // Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
-__attribute__((target_clones("avx2", "default")))
-static void update_range(double* __restrict yr, double* __restrict yi,
-                         const double* __restrict kr, const double* __restrict ki, Complex t,
-                         int from, int to) {
+__attribute__((always_inline)) static inline void update_range_body(
+    double* __restrict yr, double* __restrict yi, const double* __restrict kr,
+    const double* __restrict ki, Complex t, int from, int to) {
   int j = from;
   const Quad tr = {t.re, t.re, t.re, t.re};
   const Quad ti = {t.im, t.im, t.im, t.im};
@@ -206,6 +208,34 @@ static void update_range(double* __restrict yr, double* __restrict yi,
     yi[j] = yi[j] - u.im;
   }
 }
+
+static void update_range_base(double* __restrict yr, double* __restrict yi,
+                              const double* __restrict kr, const double* __restrict ki,
+                              Complex t, int from, int to) {
+  update_range_body(yr, yi, kr, ki, t, from, to);
+}
+
+__attribute__((target("avx2"))) static void update_range_avx2(
+    double* __restrict yr, double* __restrict yi, const double* __restrict kr,
+    const double* __restrict ki, Complex t, int from, int to) {
+  update_range_body(yr, yi, kr, ki, t, from, to);
+}
+
+// The C library has already asked the processor what it has (its own string functions are
+// chosen by it); reading its answer costs nothing. The compiler's own detection would ask again
+// at every start, a dozen slow instructions in a virtual machine.
+static bool avx2_usable() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+
+using UpdateRange = void (*)(double* __restrict, double* __restrict, const double* __restrict,
+                             const double* __restrict, Complex, int, int);
+static const UpdateRange update_range = avx2_usable() ? update_range_avx2 : update_range_base;
 
 // The same update for the columns whose bits are set in columns.
 static void update_columns(double* __restrict yr, double* __restrict yi,
@@ -305,20 +335,30 @@ void eliminate_node_plain(Analysis& a, int k) {
 // the same entries in the same order, lane by lane, so the same bits. Column k is left as it is
 // (nothing reads it again), and rows 1..k-1 are recorded as written in columns 1..k-1 once per
 // row, outside the update.
-static void eliminate_node_dense(Analysis& a, int k) {
-  const int h = a.half;
-  const double* kr = a.rows[k];
-  const double* ki = a.rows[k] + h;
-  const Complex pivot = {kr[k], ki[k]};
-  const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
-  for (int i = k - 1; i >= 1; --i) {
-    double* yr = a.rows[i];
-    double* yi = a.rows[i] + h;
-    const Complex t = c_div({yr[k], yi[k]}, pivot);
-    update_range(yr, yi, kr, ki, t, 1, k);
-    a.written[i] |= live;
+__attribute__((always_inline)) static inline void eliminate_dense_body(Analysis& a) {
+  for (int k = a.map.highestIndex; k >= 3; --k) {
+    choose_pivot_dense(a, k);
+    const int h = a.half;
+    const double* kr = a.rows[k];
+    const double* ki = a.rows[k] + h;
+    const Complex pivot = {kr[k], ki[k]};
+    const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};  // columns 1..k-1
+    for (int i = k - 1; i >= 1; --i) {
+      double* yr = a.rows[i];
+      double* yi = a.rows[i] + h;
+      const Complex t = c_div({yr[k], yi[k]}, pivot);
+      update_range_body(yr, yi, kr, ki, t, 1, k);
+      a.written[i] |= live;
+    }
   }
 }
+
+static void eliminate_dense_base(Analysis& a) { eliminate_dense_body(a); }
+__attribute__((target("avx2"))) static void eliminate_dense_avx2(Analysis& a) {
+  eliminate_dense_body(a);
+}
+static void (*const eliminate_dense)(Analysis&) =
+    avx2_usable() ? eliminate_dense_avx2 : eliminate_dense_base;
 
 Complex port_impedance(Complex a, Complex b, Complex p) {
   return c_div(b, c_sub(c_mul(a, b), p));
@@ -378,10 +418,7 @@ void build_matrix(Analysis& a, Elimination how) {
   // The plain loops record every entry they write, so the next clear of the written entries
   // still leaves the whole matrix at (+0, +0).
   if (how == Elimination::FAST && a.denseStamps) {
-    for (int k = a.map.highestIndex; k >= 3; --k) {
-      choose_pivot_dense(a, k);
-      eliminate_node_dense(a, k);
-    }
+    eliminate_dense(a);
   } else if (how == Elimination::PLAIN) {
     for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_plain(a, k);

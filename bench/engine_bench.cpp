@@ -3,12 +3,14 @@
 // loops the dense point is measured against.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "analysis/driver.h"
 #include "analysis/matrix.h"
+#include "analysis/models.h"
 #include "analysis/responses.h"
 #include "tests/engine_circuits.h"
 
@@ -118,6 +120,121 @@ static void reference_loop(benchmark::State& state) {
   state.counters["updates"] = static_cast<double>(plain_updates(static_cast<int>(state.range(0))));
 }
 
+// The floor of a dense point: the same eliminations on a matrix already stamped (copied in
+// place of the clear and the stamps), written as plainly as they can be: the multiplier of each
+// row by the engine's quotient, then the row's update over split real and imaginary parts,
+// compiled for AVX2 and for the base instruction set. No pivot search (the dense network needs
+// no exchange: the result is the engine's, bit for bit, which the benchmark checks).
+struct DenseFloor {
+  int n = 0, half = 0;
+  std::vector<double> stamped, work;
+  explicit DenseFloor(const Circuit& c) {
+    Analysis a;
+    map_nodes(a, c);
+    allocate_matrix(a);
+    set_frequency(a, 17.3e6);
+    build_matrix(a, Elimination::PLAIN);  // leaves the rows in place; stamp once more below
+    n = a.map.highestIndex;
+    half = a.half;
+    Analysis s;
+    map_nodes(s, c);
+    allocate_matrix(s);
+    set_frequency(s, 17.3e6);
+    for (size_t e = 0; e < c.elements.size(); ++e) {
+      stamp_select(s, e);
+      stamp_element(s, c.elements[e]);
+    }
+    stamped.assign(s.base, s.base + 2 * static_cast<size_t>(s.half) * static_cast<size_t>(s.size));
+    work = stamped;
+  }
+};
+
+__attribute__((always_inline)) static inline Complex dense_floor_body(DenseFloor& d) {
+  std::copy(d.stamped.begin(), d.stamped.end(), d.work.begin());
+  const size_t stride = 2 * static_cast<size_t>(d.half);
+  double* m = d.work.data();
+  for (int k = d.n; k >= 3; --k) {
+    const double* kr = m + stride * static_cast<size_t>(k);
+    const double* ki = kr + d.half;
+    const Complex pivot = {kr[k], ki[k]};
+    for (int i = k - 1; i >= 1; --i) {
+      double* __restrict yr = m + stride * static_cast<size_t>(i);
+      double* __restrict yi = yr + d.half;
+      const Complex t = c_div({yr[k], yi[k]}, pivot);
+      for (int j = 1; j < k; ++j) {
+        const double ur = t.re * kr[j] - t.im * ki[j];
+        const double ui = t.re * ki[j] + t.im * kr[j];
+        yr[j] = yr[j] - ur;
+        yi[j] = yi[j] - ui;
+      }
+    }
+  }
+  return {m[stride + 1], m[stride + 1 + static_cast<size_t>(d.half)]};
+}
+__attribute__((noinline)) static Complex dense_floor_base(DenseFloor& d) {
+  return dense_floor_body(d);
+}
+__attribute__((noinline, target("avx2"))) static Complex dense_floor_avx2(DenseFloor& d) {
+  return dense_floor_body(d);
+}
+
+// The dense point and the floor loops, timed alternately in the same run so that the ratios hold
+// on a busy machine: engine over the AVX2 floor (the target: within 1.2) and over the base one.
+static void dense_point_over_floor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Circuit c = dense_network(n);
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  set_frequency(a, 17.3e6);
+  DenseFloor floor(c);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration engine{}, avx2{}, base{};
+  bool same = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    build_matrix(a);
+    benchmark::DoNotOptimize(a.port);
+    const auto t1 = Clock::now();
+    const Complex y11 = dense_floor_avx2(floor);
+    benchmark::DoNotOptimize(y11);
+    const auto t2 = Clock::now();
+    const Complex b11 = dense_floor_base(floor);
+    benchmark::DoNotOptimize(b11);
+    const auto t3 = Clock::now();
+    engine += t1 - t0;
+    avx2 += t2 - t1;
+    base += t3 - t2;
+    same = same && y11.re == a.port.y11.re && y11.im == a.port.y11.im && b11.re == y11.re &&
+           b11.im == y11.im;
+  }
+  if (!same) state.SkipWithError("the floor loops do not give the engine's bits");
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["engine_us"] = std::chrono::duration<double, std::micro>(engine).count() / iterations;
+  state.counters["avx2_floor_us"] = std::chrono::duration<double, std::micro>(avx2).count() / iterations;
+  state.counters["base_floor_us"] = std::chrono::duration<double, std::micro>(base).count() / iterations;
+  state.counters["over_avx2"] = std::chrono::duration<double>(engine).count() /
+                                std::chrono::duration<double>(avx2).count();
+  state.counters["over_base"] = std::chrono::duration<double>(engine).count() /
+                                std::chrono::duration<double>(base).count();
+}
+
+// One ladder point with its responses, everything the engine does for a row, per point.
+static void point_with_responses(benchmark::State& state, Network kind) {
+  const Circuit c = network(kind, static_cast<int>(state.range(0)));
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  double f = 17.3e6;
+  for (auto _ : state) {
+    set_frequency(a, f);
+    build_matrix(a);
+    PointResult r = compute_responses(a.port, c, f);
+    benchmark::DoNotOptimize(r);
+    f = f + 1.0;
+  }
+}
+
 // The dense point against the reference loop, timed alternately in the same run so that the
 // ratio holds on a busy machine. The target: below 2.
 static void dense_point_over_reference(benchmark::State& state) {
@@ -160,5 +277,8 @@ BENCHMARK_CAPTURE(driver_sweep, ladder_128, LADDER, 128)
     ->ArgsProduct({{16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
 BENCHMARK(reference_loop)->NODE_COUNTS;
 BENCHMARK(dense_point_over_reference)->Arg(50);
+BENCHMARK(dense_point_over_floor)->Arg(20)->Arg(50);
+BENCHMARK_CAPTURE(point_with_responses, ladder, LADDER)->Arg(50);
+BENCHMARK_CAPTURE(point_with_responses, dense, DENSE)->Arg(50);
 
 BENCHMARK_MAIN();

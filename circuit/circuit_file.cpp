@@ -1,6 +1,8 @@
 // The circuit file reader: the line tokenizer, the sections of the file, and GET.
 #include "circuit/circuit_file.h"
 
+#include <sys/stat.h>
+
 #include <locale.h>
 #include <stdlib.h>
 
@@ -25,19 +27,37 @@ constexpr int STEP_COUNT_MAX = 32767;  // the step count is a 16-bit field
 
 // ---- the tokenizer ----------------------------------------------------------------------
 
+bool file_read_whole(FileReader& r, std::FILE* file) {
+  // A regular file in one read of its size (and one more that finds the end); anything else,
+  // or a file that grew meanwhile, in reads of 64 KiB.
+  std::setvbuf(file, nullptr, _IONBF, 0);  // straight into the bytes, not through a buffer
+  struct stat st {};
+  size_t want = 65536;
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    want = static_cast<size_t>(st.st_size) + 1;
+  }
+  for (;;) {
+    const size_t at = r.bytes.size();
+    r.bytes.resize(at + want);
+    const size_t n = std::fread(r.bytes.data() + at, 1, want, file);
+    r.bytes.resize(at + n);
+    if (n < want) break;
+    want = 65536;
+  }
+  return !std::ferror(file);
+}
+
 // The next byte of the file with carriage returns dropped; -1 at the end, which Ctrl-Z and the
 // byte 0xFF also mark. Once the end is read it stays.
 static int next_byte(FileReader& r) {
-  if (r.ended || r.file == nullptr) return -1;
-  for (;;) {
-    int ch = std::getc(r.file);
+  while (!r.ended && r.next < r.bytes.size()) {
+    const int ch = static_cast<unsigned char>(r.bytes[r.next++]);
     if (ch == '\r') continue;
-    if (ch == EOF || ch == CTRL_Z || ch == BYTE_FF) {
-      r.ended = true;
-      return -1;
-    }
+    if (ch == CTRL_Z || ch == BYTE_FF) break;
     return ch;
   }
+  r.ended = true;
+  return -1;
 }
 
 static bool is_blank(char ch) { return ch == ' ' || ch == '\t'; }
@@ -382,9 +402,9 @@ void load_circuit_path(Console& c, Circuit& circuit, const std::string& path) {
   clear_circuit(circuit);
   clear_screen(c);
   FileReader reader;
-  reader.file = file;
-  int skipped = read_circuit_text(reader, circuit);
+  file_read_whole(reader, file);
   std::fclose(file);
+  int skipped = read_circuit_text(reader, circuit);
   circuit_listing(c, circuit, SCREEN, false);
   console_line_end(c);
   if (skipped > 0) show_error(c, "Bad Lines Skipped");

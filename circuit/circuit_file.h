@@ -39,9 +39,10 @@ constexpr int FILE_EMPTY_LINE = 0;   ///< an empty line
 constexpr int FILE_LONG_LINE = -3;   ///< a longer line: its first 131 characters, the 132nd dropped
 constexpr int FILE_END = -1;         ///< the end of the file (a Ctrl-Z, a byte 0xFF, or the end)
 
-// The tokenizer's state over one open file.
+// The tokenizer's state over the bytes of one file, read in one piece.
 struct FileReader {
-  std::FILE* file = nullptr;   ///< the open circuit file
+  std::string bytes;           ///< the whole file
+  size_t next = 0;             ///< the next byte of it to read
   bool ended = false;          ///< the end was read: every later read gives the end again
   bool cutLine = false;       ///< the end came in the middle of a line (which was dropped)
   std::string line;            ///< the current line, at most FILE_LINE_MAX characters
@@ -49,6 +50,9 @@ struct FileReader {
   std::string token;           ///< the last token copied
 };
 
+// Reads the whole open file into the reader's bytes, as far as it can be read; false when a
+// read failed (what was read before stays).
+bool file_read_whole(FileReader& r, std::FILE* file);
 // Reads the next line into the buffer (carriage returns dropped) and puts the cursor at its
 // start: FILE_LINE, FILE_EMPTY_LINE, FILE_LONG_LINE (the rest of the line stays in the file,
 // read as the next line) or FILE_END (a last line without its line end is not returned).

@@ -17,14 +17,15 @@ namespace {
 
 const double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
 
-// A reader over bytes held in a temporary file.
+// A reader over bytes held in a temporary file, read as GET reads a file.
 struct Bytes {
   explicit Bytes(const std::string& text) {
-    reader.file = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), reader.file);
-    std::rewind(reader.file);
+    std::FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    EXPECT_TRUE(file_read_whole(reader, f));
+    std::fclose(f);
   }
-  ~Bytes() { std::fclose(reader.file); }
   FileReader reader;
 };
 

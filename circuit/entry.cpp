@@ -235,7 +235,8 @@ static bool make_room(std::vector<Record>& list) {
 // The dialog shared by both lists: prompt on the remembered line, read, retry on a refused
 // field, link on success. Ctrl-Break while it waits comes back here as BreakToEntry.
 template <typename Record, typename ReadFields>
-static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields read_fields) {
+static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields read_fields,
+                       const std::string& preset) {
   if (n < 1 || n > static_cast<int>(list.size()) + 1) return false;
   if (!make_room(list)) {
     show_error(c, "Out of Memory");
@@ -255,6 +256,7 @@ static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields 
       std::snprintf(prompt, sizeof prompt, "%5d %2s", n, "");
       console_write(c, prompt);
       cursor_on(c);
+      offer_entry_line(c, preset);
       attempt = read_fields(c, record);
     } while (attempt == Attempt::RETRY);
   } catch (const BreakToEntry&) {
@@ -279,20 +281,62 @@ static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields 
   return false;
 }
 
-bool enter_element(Console& c, Circuit& circuit, int n) {
-  return run_dialog(c, circuit.elements, n, [](Console& con, Element& e) {
-    e.nodes[2] = 0;
-    e.nodes[3] = 0;
-    return read_element_fields(con, e);
-  });
+bool enter_element(Console& c, Circuit& circuit, int n, const std::string& preset) {
+  return run_dialog(
+      c, circuit.elements, n,
+      [](Console& con, Element& e) {
+        e.nodes[2] = 0;
+        e.nodes[3] = 0;
+        return read_element_fields(con, e);
+      },
+      preset);
 }
 
-bool enter_sweep(Console& c, Circuit& circuit, int n) {
-  const bool linked = run_dialog(c, circuit.sweeps, n, read_sweep_fields);
+bool enter_sweep(Console& c, Circuit& circuit, int n, const std::string& preset) {
+  const bool linked = run_dialog(c, circuit.sweeps, n, read_sweep_fields, preset);
   if (linked) {
     FreqSweep& f = circuit.sweeps[static_cast<size_t>(n - 1)];
     f.plotLow = NOT_GIVEN;
     f.plotHigh = NOT_GIVEN;
   }
   return linked;
+}
+
+static std::string lower_keyword(KeywordTable table, int value) {
+  const char* k = keyword_at(table, value);
+  std::string out = k != nullptr ? k : "";
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  return out;
+}
+
+std::string element_entry_text(const Element& e) {
+  std::string out = lower_keyword(KW_ELEMENT_TYPES, e.type);
+  out += e.name.empty() ? " ,," : " " + e.name;
+  int nodes = (e.type == EL_GM || e.type == EL_XFRMR) ? 4 : e.type == EL_TRANS ? 3 : 2;
+  for (int k = 0; k < nodes; ++k) out += " " + std::to_string(e.nodes[k]);
+  const ValueSpec* spec = spec_of(e.type);
+  if (spec == nullptr) return out;
+  for (int slot = 0; slot < spec->count; ++slot) out += " " + format_typed(e.values[slot]);
+  switch (spec->tail) {
+    case Tail::END:
+      break;
+    case Tail::Q:  // the Q, then its frequency, each only where given
+      if (e.values[1] != NOT_GIVEN) {
+        out += " " + format_typed(e.values[1]);
+        if (e.values[2] != NOT_GIVEN) out += " " + format_typed(e.values[2]);
+      }
+      break;
+    case Tail::RESISTANCE:  // 0 stands for a resistance left out
+      if (e.values[spec->count] != 0) out += " " + format_typed(e.values[spec->count]);
+      break;
+  }
+  return out;
+}
+
+std::string sweep_entry_text(const FreqSweep& f) {
+  std::string out = lower_keyword(KW_SWEEP_TYPES, f.kind) + " " + format_typed(f.start);
+  if (f.kind == SWEEP_LIN) out += " " + format_typed(f.stop) + " " + format_typed(f.step);
+  if (f.kind == SWEEP_LOG) out += " " + format_typed(f.stop) + " " + std::to_string(f.stepCount);
+  return out;
 }

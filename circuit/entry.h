@@ -2,6 +2,8 @@
 // at the console, check every field against its type's limits and link the record as line n.
 #pragma once
 
+#include <string>
+
 #include "circuit/circuit.h"
 #include "console/console.h"
 
@@ -28,7 +30,14 @@ bool element_value_rule(int type, int slot, EntryValueRule* rule);
 // Reads one element line for line n (1..count + 1) and links it there, the old line n and those
 // behind it moving down. true when an element was linked; false for an empty line, a Ctrl-Break
 // (which also sets abort_requested) or no memory ("Out of Memory"), the list then unchanged.
-bool enter_element(Console& c, Circuit& circuit, int n);
+// preset is offered to a host that edits lines as the text of the entry line (Change offers
+// the old line); the console shows nothing of it.
+bool enter_element(Console& c, Circuit& circuit, int n, const std::string& preset = "");
 // The same for a frequency line (LIn start stop step, LOg start stop steps, Single frequency);
 // the new entry has no plot limits. false as for enter_element.
-bool enter_sweep(Console& c, Circuit& circuit, int n);
+bool enter_sweep(Console& c, Circuit& circuit, int n, const std::string& preset = "");
+
+// The line that entry reads back as this element or frequency entry, values to the bit:
+// "cap c1 2 0 10p 200 100M"; a name left empty is written as a second comma after the keyword.
+std::string element_entry_text(const Element& e);
+std::string sweep_entry_text(const FreqSweep& f);

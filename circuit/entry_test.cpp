@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "circuit/listing.h"
 #include "console/services.h"
@@ -418,4 +419,72 @@ TEST(ElementEntry, WhateverIsAcceptedFromMixedFieldsIsASoundRecord) {
     }
     for (double v : e.values) EXPECT_FALSE(v != v);  // never a NaN
   }
+}
+
+// What Change offers to edit is read back by entry as the same record, every value to the bit.
+TEST(EntryText, EntryReadsTheTextBackAsTheSameRecord) {
+  auto element = [](ElementType type, const char* name, std::vector<int> nodes,
+                    std::vector<double> values) {
+    Element e;
+    e.type = type;
+    e.name = name;
+    for (size_t k = 0; k < nodes.size(); ++k) e.nodes[k] = nodes[k];
+    for (size_t k = 0; k < values.size(); ++k) e.values[k] = values[k];
+    return e;
+  };
+  const Element elements[] = {
+      element(EL_RES, "r1", {1, 2}, {50}),
+      element(EL_RES, "", {1, 0}, {1.0 / 3}),  // no name; a value with no short form
+      element(EL_CAP, "c1", {2, 0}, {10 * 1e-12, NOT_GIVEN}),
+      element(EL_CAP, "c2", {2, 0}, {10 * 1e-12, 200, NOT_GIVEN}),
+      element(EL_CAP, "c3", {2, 0}, {1e-9, 200, 100 * 1e6}),
+      element(EL_IND, "l1", {1, 2}, {100 * 1e-9, 80, 50 * 1e6}),
+      element(EL_GM, "g1", {1, 0, 2, 0}, {20 * 1e-3}),
+      element(EL_LINE, "t1", {1, 2}, {50, 0.25, 100 * 1e6}),
+      element(EL_OSTUB, "s1", {2, 0}, {50, 0.125, 100 * 1e6}),
+      element(EL_SSTUB, "s2", {2, 0}, {75, 0, 1}),
+      element(EL_XFRMR, "x1", {1, 0, 2, 0}, {MICRO, 4 * MICRO, 0.99}),
+      element(EL_XTAL, "q1", {1, 2}, {20 * 1e-15, 12.665 * 1e-3, 5 * 1e-12, 0}),
+      element(EL_XTAL, "q2", {1, 2}, {20 * 1e-15, 12.665 * 1e-3, 5 * 1e-12, 15}),
+      element(EL_MXTAL, "m1", {1, 2}, {20 * 1e-15, 12.665 * 1e-3, 100 * 1e-12, 4 * 1e-12, 20}),
+      element(EL_TRANS, "tr", {1, 2, 0}, {2.5 * 1e3, 40 * 1e-3, 12 * 1e-12, 1.5 * 1e-12, 0}),
+      element(EL_TRANS, "tr2", {1, 2, 1}, {1e6, 100, 0, 0, 1000}),
+  };
+  for (const Element& e : elements) {
+    std::string text = element_entry_text(e);
+    SCOPED_TRACE(text);
+    Typed typed("elem", text + "\n\n");
+    ASSERT_EQ(typed.circuit().elements.size(), 1u) << typed.t.message();
+    const Element& back = typed.circuit().elements[0];
+    EXPECT_EQ(back.type, e.type);
+    EXPECT_EQ(back.name, e.name);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(back.nodes[k], e.nodes[k]);
+    int slots = element_value_slots(e.type);
+    for (int k = 0; k < slots; ++k) EXPECT_EQ(bits(back.values[k]), bits(e.values[k])) << k;
+  }
+  FreqSweep lin{SWEEP_LIN, 1e6, 10e6, 1e6};
+  FreqSweep log{SWEEP_LOG, 1e3, 1e9, 0, 60};
+  FreqSweep single{SWEEP_SINGLE, 7.5 * 1e6};
+  FreqSweep odd{SWEEP_LIN, 1.0 / 3 * 1e6, 1e7 / 7, 1e5 / 3};
+  for (const FreqSweep& f : {lin, log, single, odd}) {
+    std::string text = sweep_entry_text(f);
+    SCOPED_TRACE(text);
+    Typed typed("freq", text + "\n\n");
+    ASSERT_EQ(typed.circuit().sweeps.size(), 1u) << typed.t.message();
+    const FreqSweep& back = typed.circuit().sweeps[0];
+    EXPECT_EQ(back.kind, f.kind);
+    EXPECT_EQ(bits(back.start), bits(f.start));
+    if (f.kind != SWEEP_SINGLE) {
+      EXPECT_EQ(bits(back.stop), bits(f.stop));
+    }
+    if (f.kind == SWEEP_LIN) {
+      EXPECT_EQ(bits(back.step), bits(f.step));
+    }
+    if (f.kind == SWEEP_LOG) {
+      EXPECT_EQ(back.stepCount, f.stepCount);
+    }
+  }
+  EXPECT_EQ(element_entry_text(elements[2]), "cap c1 2 0 10p");
+  EXPECT_EQ(element_entry_text(elements[1]).rfind("res ,, 1 0 ", 0), 0u);
+  EXPECT_EQ(sweep_entry_text(log), "log 1k 1G 60");
 }

@@ -6,10 +6,15 @@
 #include "console/terminal.h"
 
 // One value of the line, its place in out_line noted in spans[slot] when spans are asked for.
+// Every value field starts with its sign position, a blank for a value that is not negative; a
+// negative value whose text fills its field gets one blank in front, so that it stays apart
+// from the field before it when the line is read back.
 template <typename Put>
 static void put_value(Console& c, ValueSpan* spans, int slot, Put put) {
   int from = static_cast<int>(c.out_line.size());
   put();
+  const size_t at = static_cast<size_t>(from);
+  if (at < c.out_line.size() && c.out_line[at] != ' ') c.out_line.insert(at, 1, ' ');
   if (spans != nullptr) spans[slot] = {from, static_cast<int>(c.out_line.size()) - from};
 }
 

@@ -114,6 +114,14 @@ TEST(ElementLine, WriterCoversOddRecordsAsWell) {
       {element(EL_GM, "G", {1, 0, 2, 3}, {-2e-3}), 999,
        "999    GM          G  1  0  2  3  -2.0000m"},
       {element(EL_RES, "R", {1, 0}, {50}), 1000, "1000   RES          R  1  0        50.0000 "},
+      // A negative value whose text fills its field gets a blank in front of it, so that the
+      // reader does not run it into the field before; a shorter one keeps its width.
+      {element(EL_XFRMR, "T", {1, 0, 2, 0}, {-100e-6, -400e-6, -0.95}), 1,
+       "  1 XFRMR          T  1  0  2  0 -100.0000u -400.0000u  -0.9500"},
+      {element(EL_XTAL, "Y", {1, 2}, {-5e-15, -20e-3, -4e-12, -1000}), 1,
+       "  1  XTAL          Y  1  2        -5.0000f -20.0000m  -4.0000p -1000.0"},
+      {element(EL_XTAL, "Y", {1, 2}, {5e-15, 20e-3, 4e-12, -9999}), 1,
+       "  1  XTAL          Y  1  2         5.0000f  20.0000m   4.0000p -9999.0"},
       // A type from a hand-edited file that no table knows: nodes only.
       {element(0, "??", {1, 2}, {50}), 1, "  1               ??  1  2      "},
   };

@@ -72,6 +72,30 @@ if(FERROLAN_STATIC AND NOT FERROLAN_SANITIZE)
     endif()
   endif()
 endif()
+
+# The compiler runtime's processor detection (libgcc's cpuinfo.o) runs from a constructor at
+# every start: a dozen CPUID instructions, several microseconds each in a virtual machine. Only
+# the picture library reads its answer, and it calls the detection itself first. The static
+# programs link a copy of the object without its constructor, which stands in for libgcc's.
+set(FERROLAN_LAZY_CPUINFO "")
+if(FERROLAN_STATIC_LIBS AND CMAKE_AR AND CMAKE_OBJCOPY)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                  OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+  if(NOT failed AND EXISTS "${libgcc}")
+    set(dir ${CMAKE_BINARY_DIR}/lazy_cpuinfo)
+    file(MAKE_DIRECTORY ${dir})
+    execute_process(COMMAND ${CMAKE_AR} x ${libgcc} cpuinfo.o WORKING_DIRECTORY ${dir}
+                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+    if(NOT failed AND EXISTS ${dir}/cpuinfo.o)
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.init_array*
+                              ${dir}/cpuinfo.o ${dir}/cpuinfo_lazy.o
+                      RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+      if(NOT failed)
+        set(FERROLAN_LAZY_CPUINFO ${dir}/cpuinfo_lazy.o)
+      endif()
+    endif()
+  endif()
+endif()
 # The core library: the archives for a target whose FERROLAN_STATIC_LINK property is set, the
 # shared libraries for every other.
 function(ferrolan_link_core target)
@@ -89,6 +113,9 @@ function(ferrolan_link_program program)
     set_target_properties(${program} PROPERTIES FERROLAN_STATIC_LINK ON)
     target_compile_options(${program} PRIVATE -fPIE)
     target_link_options(${program} PRIVATE -static-pie)
+    if(FERROLAN_LAZY_CPUINFO)
+      target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_CPUINFO})
+    endif()
   elseif(NOT FERROLAN_SANITIZE)
     target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
   endif()

@@ -40,6 +40,10 @@ struct Host {
   std::function<std::time_t()> now;                 ///< seconds since 1970 for the date text
   std::function<const char*(const char*)> getenv;   ///< a setting, or nullptr when unset
   bool keyboard = false;  ///< a person types the input at a terminal: Help waits between pages
+  /// Optional: what the next line typed at a terminal with line editing is. entry true: a line
+  /// of an entry dialog, with the dialog's own history and preset as the text to edit; the line
+  /// after it is a command line again. Hosts without line editing leave it empty.
+  std::function<void(bool entry, const std::string& preset)> offer_line;
   /// Command lines from a script (batch mode): a graph page does not wait for Return, and once
   /// a message has been shown no further input is read (the run ends as at the end of input).
   bool batch = false;

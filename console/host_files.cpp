@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,6 +338,10 @@ bool atomic_open(AtomicFile& f, const std::string& path) {
       unlink(temp.c_str());
       return false;
     }
+    // Long tables go out in large blocks rather than in pieces of the disk's block size.
+    constexpr size_t BUFFER_BYTES = size_t{1} << 16;
+    if (!f.buffer) f.buffer.reset(new (std::nothrow) char[BUFFER_BYTES]);
+    if (f.buffer) std::setvbuf(f.file, f.buffer.get(), _IOFBF, BUFFER_BYTES);
     f.target = target;
     f.temp = temp;
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct AtomicFile {
   std::FILE* file = nullptr;  ///< the new file being written; nullptr when none is open
   std::string target;         ///< the host path the new file will replace
   std::string temp;           ///< the new file's own path, a hidden name in the same directory
+  std::unique_ptr<char[]> buffer;  ///< the file's output buffer, large: long tables in few writes
 
   AtomicFile() = default;
   AtomicFile(const AtomicFile&) = delete;

@@ -1,5 +1,6 @@
 // Tests of line input: tokens, numbers, expressions and the rest of a line.
 #include "console/input.h"
+#include "console/output.h"
 
 #include <gtest/gtest.h>
 
@@ -432,5 +433,34 @@ TEST(ReadKey, CarriageReturnOwesTheLfThatFollowsIt) {
     std::vector<int> got;
     for (char how : k.reads) got.push_back(how == 'k' ? read_key(s.c) : input_char(s.c));
     EXPECT_EQ(got, k.got);
+  }
+}
+
+// format_typed writes what the reader reads back to the same double, short where it can be.
+TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
+  struct Case {
+    double value;
+    const char* text;  // "" where only the round trip is checked
+  };
+  const Case cases[] = {
+      {47e3, "47k"},          {47.0 * 1e3, "47k"},  {MICRO, "1u"},        {2.2 * MICRO, "2.2u"},
+      {12.665 * 1e-3, "12.665m"}, {10 * 1e-12, "10p"}, {1e-9, "1n"},        {50, "50"},
+      {0.25, "250m"},         {0, "0"},             {1e6, "1M"},          {100e6, "100M"},
+      {1.0 / 3, ""},          {1e-20, ""},          {1.5e-300, ""},       {1e20, ""},
+      {-40, "-40"},           {999.5 * 1e3, "999.5k"}, {1e-6, ""},        {0.999, "999m"},
+      {6.283185307179586, ""}, {20 * 1e-15, "20f"}, {20e-15, ""},     {1e10, "10G"},        {2e10, "20G"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    std::string text = format_typed(k.value);
+    if (k.text[0] != '\0') {
+      EXPECT_EQ(text, k.text);
+    }
+    ScriptConsole s(text + "\n");
+    double back = -1;
+    int status = read_real(s.c, &back, -1e308, 1e308);
+    EXPECT_EQ(status, TOK_REAL) << text;
+    expect_same_double(k.value, back);
+    EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_EOL) << text;  // one token, nothing after it
   }
 }

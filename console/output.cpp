@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -266,4 +267,42 @@ void right_justify(std::string* text, int width) {
   if (static_cast<int>(text->size()) < width) {
     text->insert(0, static_cast<size_t>(width) - text->size(), ' ');
   }
+}
+
+// The number reader's letters and their scales (the same doubles it multiplies by).
+struct TypedLetter {
+  const char* letter;
+  double scale;
+};
+static const TypedLetter TYPED_LETTERS[] = {{"a", 1e-18}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9},
+                                            {"u", MICRO},  {"m", 1e-3},  {"", 1.0},    {"k", 1e3},
+                                            {"M", 1e6},    {"G", 1e9},   {"T", 1e12}};
+
+std::string format_typed(double value) {
+  char text[40];
+  if (!std::isfinite(value)) {
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+  for (const TypedLetter& l : TYPED_LETTERS) {
+    double mantissa = value / l.scale;
+    if (!(std::fabs(mantissa) >= 1 && std::fabs(mantissa) < 1000)) continue;
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, mantissa);
+      if (std::strchr(text, 'e') != nullptr) continue;
+      // As the reader does it: the decimal conversion, then the product with the letter's scale.
+      volatile double back = std::strtod(text, nullptr);
+      volatile double scaled = l.letter[0] == '\0' ? back : back * l.scale;
+      if (scaled == value) return std::string(text) + l.letter;
+    }
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  // The reader takes an exponent of at most three digits with its sign, no "+".
+  std::string out = text;
+  size_t plus = out.find("e+");
+  if (plus != std::string::npos) out.erase(plus + 1, 1);
+  return out;
 }

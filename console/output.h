@@ -29,6 +29,10 @@ void emit_line(Console& c, OutStream stream, bool echo);
 std::string format_fixed(int decimals, double value);
 // Mantissa in fixed point followed by one letter of "afpnum kMGT".
 std::string format_si(int decimals, double value);
+// The shortest text that the number reader turns back into exactly this double: a mantissa with
+// the multiplier letter that puts it in 1 to 999 where one does ("4.7k", "10p", "1u"), else the
+// plain or exponent form ("0", "1.5e-20"). Any double is safe.
+std::string format_typed(double value);
 // Today's date as month/day/year, fixed at its first use (SOURCE_DATE_EPOCH overrides the clock).
 const std::string& date_text(Console& c);
 // Blanks in front until the text is width characters; a longer text stays as it is.

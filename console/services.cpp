@@ -9,6 +9,10 @@ void clear_prompt_area(Console& c) {
   erase_to_cursor(c);
 }
 
+void offer_entry_line(Console& c, const std::string& preset) {
+  if (c.host.offer_line) c.host.offer_line(true, preset);
+}
+
 void clear_message_area(Console& c) {
   cursor_to(c, 45, SCREEN_STATUS_ROW);
   erase_to_end_of_line(c);

@@ -2,6 +2,7 @@
 // the prompt and message areas, and the Ctrl-Break phases with the abort flag.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -18,6 +19,9 @@ void count_message(Console& c, std::string_view message);
 // true when the line ends here; otherwise "Illegal Format" is shown and the result is false.
 bool expect_end_of_line(Console& c);
 void clear_prompt_area(Console& c);
+// The next line read is an entry dialog's: where the host edits lines, preset is the text to
+// edit ("" for none) and Up recalls earlier entry lines. Nothing changes on the console.
+void offer_entry_line(Console& c, const std::string& preset);
 void clear_message_area(Console& c);
 
 // Whether abort_requested was set (after taking any Ctrl-Break that arrived); it is cleared.

@@ -32,14 +32,10 @@ static void check_circuit(const Circuit& c) {
 }
 
 static Circuit read_bytes(const uint8_t* data, size_t size) {
-  std::FILE* f = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb")
-                          : std::fopen("/dev/null", "rb");
   Circuit c;
-  if (f == nullptr) return c;
   FileReader r;
-  r.file = f;
+  r.bytes.assign(reinterpret_cast<const char*>(data), size);
   read_circuit_text(r, c);
-  std::fclose(f);
   return c;
 }
 

@@ -38,6 +38,8 @@ struct StdioHost {
   ConsoleOutput output = ConsoleOutput::H19;
   bool stdin_terminal = false;
   bool stdout_terminal = false;
+  bool entry_line = false;     ///< the next edited line is an entry dialog's (Host::offer_line)
+  std::string entry_preset;    ///< ... and the text it starts with
   bool line_editing = false;  ///< lines come through the line editor (a terminal on both sides)
   /// A batch run: read_input gives the script's lines, and the output is the plain transcript
   /// or the h19 stream even where standard output is a terminal, which is then not taken.

@@ -23,6 +23,8 @@ static std::string history_path;
 static LineState state = LineState::EDITING;
 static std::string finished_line;
 static bool active = false;
+static bool entry_history = false;        // the entry dialogs' history is the one in use
+static HISTORY_STATE* parked = nullptr;   // the other one meanwhile
 
 std::string history_file_path(const char* xdg_state_home, const char* home) {
   if (xdg_state_home != nullptr && xdg_state_home[0] == '/') {
@@ -111,11 +113,33 @@ void line_editor_open(const std::string& path, LineDrawer draw, std::function<vo
   }
 }
 
-void line_editor_begin() {
+// Puts the history of command lines or that of entry lines in place, parking the other.
+static void use_history(bool entry) {
+  if (entry == entry_history) return;
+  HISTORY_STATE* current = history_get_history_state();
+  if (parked != nullptr) {
+    history_set_history_state(parked);
+    std::free(parked);
+  } else {
+    HISTORY_STATE empty{};
+    history_set_history_state(&empty);
+  }
+  stifle_history(HISTORY_LINES);
+  parked = current;
+  entry_history = entry;
+}
+
+void line_editor_begin(bool entry, const std::string& preset) {
   state = LineState::EDITING;
   finished_line.clear();
   active = true;
+  use_history(entry);
   rl_callback_handler_install("", on_line);
+  if (!preset.empty()) {
+    rl_insert_text(preset.c_str());
+    rl_point = rl_end;
+    rl_redisplay();
+  }
   std::fflush(rl_outstream);
 }
 
@@ -127,7 +151,7 @@ LineState line_editor_feed(std::string& line) {
     HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
     if (!line.empty() && (last == nullptr || line != last->line)) {
       add_history(line.c_str());
-      if (!history_path.empty()) append_history(1, history_path.c_str());
+      if (!history_path.empty() && !entry_history) append_history(1, history_path.c_str());
     }
   }
   return state;

@@ -24,8 +24,10 @@ std::string history_file_path(const char* xdg_state_home, const char* home);
 // repaint draws the whole screen again (Ctrl-L).
 void line_editor_open(const std::string& history_path, LineDrawer draw,
                       std::function<void()> repaint);
-// Starts reading a line: readline takes the terminal's input modes and draws the empty line.
-void line_editor_begin();
+// Starts reading a line: readline takes the terminal's input modes and draws the line. An
+// entry dialog's line (entry true) has a history of its own, kept for the run only, and starts
+// with preset as its text, the cursor at its end; a command line has the history of the file.
+void line_editor_begin(bool entry = false, const std::string& preset = "");
 // Hands readline the key waiting on standard input. DONE puts the line into line.
 LineState line_editor_feed(std::string& line);
 // Drops the line being typed (Ctrl-C) and gives the terminal's input modes back.

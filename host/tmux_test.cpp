@@ -323,6 +323,67 @@ TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
   EXPECT_EQ(t.exit_status(), "0");
 }
 
+// Change offers the old line to edit: Return alone keeps it, a one-character fix is the fix
+// and Return. Up in an entry dialog recalls earlier entry lines, not commands.
+TEST(TmuxEndToEnd, ChangeOffersTheOldLineAndEntryDialogsKeepTheirOwnHistory) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  for (const char* line : {"new elem", "res r1 1 2 50", "cap c1 2 0 12.665m 200 1M", ""}) {
+    t.type(line);
+    t.keys("Enter");
+  }
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("change elem 2");
+  t.keys("Enter");
+  auto row_with = [&](const std::string& text) {
+    return t.wait_for([&] {
+      for (const std::string& r : t.rows())
+        if (r == text) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(row_with("    2   cap c1 2 0 12.665m 200 1M")) << t.tmux("capture-pane -p -t t");
+  t.keys("Enter");  // kept as it was
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("  2   CAP         c1  2  0        12.6650m     200.0   1.0000M"));
+  // A fix of one character: the Q of 200 becomes 300.
+  t.type("change elem 2");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("    2   cap c1 2 0 12.665m 200 1M"));
+  t.keys("Left Left Left Left Left BSpace");
+  t.type("3");
+  t.keys("Enter");
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.type("list elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("  2   CAP         c1  2  0        12.6650m     300.0   1.0000M"));
+  // Append: Up gives the last entry line, not the command "list elem".
+  t.type("append elem");
+  t.keys("Enter");
+  ASSERT_TRUE(row_with("    3"));
+  t.keys("Up");
+  ASSERT_TRUE(row_with("    3   cap c1 2 0 12.665m 300 1M")) << t.tmux("capture-pane -p -t t");
+  t.keys("Up");
+  ASSERT_TRUE(row_with("    3   cap c1 2 0 12.665m 200 1M"));
+  t.keys("C-u Enter");
+  // At the prompt, Up is the commands' history again.
+  ASSERT_TRUE(t.row_is(24, " Command?"));
+  t.keys("Up");
+  ASSERT_TRUE(t.row_is(24, " Command? append elem"));
+  t.keys("C-u");
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  // Only commands went into the history file.
+  std::string history = t.file("state/ferrolan/history");
+  EXPECT_NE(history.find("change elem 2"), std::string::npos);
+  EXPECT_EQ(history.find("cap c1"), std::string::npos) << history;
+}
+
 TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
@@ -450,6 +511,12 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   for (const std::string& r : t.rows(true)) coloured += r;
   for (const char* colour : {"38;5;21m", "38;5;196m", "38;5;51m"})
     EXPECT_NE(coloured.find(colour), std::string::npos) << colour;
+  // The page's texts are characters there: its response line, axis labels and frequencies.
+  std::string plain;
+  for (const std::string& r : t.rows()) plain += r + "\n";
+  for (const char* text : {"Transducer Gain Magnitude", "-15.000", "-5.000", "4.000M",
+                           "Frequency Range:  1.000M to  10.000M"})
+    EXPECT_NE(plain.find(text), std::string::npos) << text << "\n" << plain;
   EXPECT_EQ(t.show("#{cursor_flag} #{scroll_region_upper}-#{scroll_region_lower}"), "0 0-24");
 
   // Keys other than Return change nothing: not drawn, not read as a line end, not kept.
@@ -493,6 +560,42 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   EXPECT_EQ(t.exit_status(), "0");
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-31");
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
+}
+
+// In symbols the page's texts are the terminal's own characters: a Smith chart's head, values
+// and impedances read as text in the pane, and the text screen comes back after it.
+TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(80, 25);
+  ASSERT_TRUE(t.row_is(1, BANNER));
+  type_plotted_circuit(t);
+  t.type("plot i s");
+  t.keys("Enter");
+  auto pane = [&] {
+    std::string all;
+    for (const std::string& r : t.rows()) all += r + "\n";
+    return all;
+  };
+  ASSERT_TRUE(t.wait_for([&] { return pane().find("Input Smith Chart") != std::string::npos; }))
+      << pane();
+  std::string shown = pane();
+  for (const char* text : {"Input Smith Chart (RS = 50.000 ohms)", "j0.5", "-j2", "0.2",
+                           "1.000M  Z = ", " ohms  VSWR "})
+    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+  EXPECT_EQ(shown.find("Command"), std::string::npos);
+  // Return: the next entry's chart; Ctrl-C ends it and the plotting, and the prompt is back.
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return pane().find("5.000M  Z = ") != std::string::npos; }))
+      << pane();
+  t.keys("C-c");
+  ASSERT_TRUE(t.row_is(24, " Command?")) << pane();
+  std::vector<std::string> rows = t.rows();
+  for (int r = 0; r < 23; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << r;
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
 }
 
 TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {

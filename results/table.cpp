@@ -2,6 +2,7 @@
 #include "results/table.h"
 
 #include <cmath>
+#include <vector>
 
 #include "console/services.h"
 #include "console/terminal.h"
@@ -50,11 +51,12 @@ static void copy_failed(Console& c, TableState& t, const char* message) {
 static bool carry_earlier_tables(const std::string& path, std::FILE* to) {
   std::FILE* from = host_open_read(path);
   if (from == nullptr) return false;
-  char buffer[8192];
+  std::setvbuf(from, nullptr, _IONBF, 0);  // straight into the buffer below
+  std::vector<char> buffer(size_t{1} << 16);
   size_t n;
   bool ok = true;
-  while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0) {
-    if (std::fwrite(buffer, 1, n, to) != n) ok = false;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), from)) > 0) {
+    if (std::fwrite(buffer.data(), 1, n, to) != n) ok = false;
   }
   if (std::ferror(from)) ok = false;
   std::fclose(from);

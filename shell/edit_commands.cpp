@@ -83,9 +83,15 @@ static LineRange read_limits(Console& c, int length) {
   return {1, first, last};
 }
 
-static bool enter_line(Shell& s, int list, int n) {
-  return list == LIST_ELEMENTS ? enter_element(s.con, s.circuit, n)
-                               : enter_sweep(s.con, s.circuit, n);
+static bool enter_line(Shell& s, int list, int n, const std::string& preset = "") {
+  return list == LIST_ELEMENTS ? enter_element(s.con, s.circuit, n, preset)
+                               : enter_sweep(s.con, s.circuit, n, preset);
+}
+
+// Line n as entry reads it: what Change offers to edit.
+static std::string entry_text(const Shell& s, int list, int n) {
+  return list == LIST_ELEMENTS ? element_entry_text(s.circuit.elements[static_cast<size_t>(n - 1)])
+                               : sweep_entry_text(s.circuit.sweeps[static_cast<size_t>(n - 1)]);
 }
 
 // Runs the entry dialog for successive lines from first until one ends without an entry.
@@ -185,7 +191,7 @@ void cmd_change(Shell& s) {
     console_bare_lf(c);
     console_bare_lf(c);
     cursor_up(c);
-    const bool entered = enter_line(s, list, n);
+    const bool entered = enter_line(s, list, n, entry_text(s, list, n));
     ++n;
     if (entered) {
       // The old entry now follows the new one; a frequency line keeps its plot limits.

@@ -358,3 +358,30 @@ TEST(ClearCommand, EmptiesTheCircuitButKeepsResistancesAndResponses) {
   EXPECT_EQ(g.t.message(), "Illegal Format");
   EXPECT_EQ(g.circuit().elements.size(), 3u);
 }
+
+// Where the host edits lines, Change offers each old line as the text of its entry line, and
+// every entry line is announced as one (its own history); the console stream is the same with
+// or without such a host.
+TEST(ChangeCommand, OffersEachOldLineToEditAndTheConsoleStreamStaysTheSame) {
+  const std::string script = "append elem\nres r9 9 0 47k\n\nchange elem 2 3\n\nind l1 3 0 2.2u\n"
+                             "change freq 1\nsingle 1M\nlist\n";
+  Fixture plain(2, 1);
+  plain.t.run(script);
+  Fixture editing(2, 1);
+  std::vector<std::pair<bool, std::string>> offers;
+  editing.t.shell.con.host.offer_line = [&](bool entry, const std::string& preset) {
+    offers.emplace_back(entry, preset);
+  };
+  editing.t.run(script);
+  EXPECT_EQ(editing.t.bytes, plain.t.bytes);
+  const std::vector<std::pair<bool, std::string>> expected = {
+      {true, ""}, {true, ""},                                 // Append: two lines asked
+      {true, "res R2 2 0 2"}, {true, "res r9 9 0 47k"},      // Change Elem 2 3
+      {true, "single 1M"},                                     // Change Freq 1
+  };
+  EXPECT_EQ(offers, expected);
+  // The offered line typed back as it stands (Return alone at the terminal) keeps it.
+  EXPECT_EQ(editing.circuit().sweeps[0].plotLow, -1);
+  EXPECT_EQ(editing.circuit().elements[1].values[0], 2);
+  EXPECT_EQ(editing.circuit().elements[2].type, EL_IND);
+}

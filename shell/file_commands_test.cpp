@@ -168,6 +168,50 @@ TEST_F(FileCommands, GetLoadsValuesOfAnySignAndSaveWritesThemBack) {
                           "    0.00   25.0000     0.00");
 }
 
+// Negative values as wide as their fields are written with a blank in front, and so read back
+// as they were written: the file goes back out byte for byte.
+TEST_F(FileCommands, NegativeValuesThatFillTheirFieldsGoBackAndForthUnchanged) {
+  const std::string file =
+      "wide\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1 XFRMR         T1  1  0  2  0 -100.0000u -400.0000u  -0.9500\r\n"
+      "  2  XTAL         Y1  1  2       -500.0000f  20.0000m   4.0000p -9999.0\r\n\r\n\r\n"
+      "  1 SINGLE    1.0000M\r\n";
+  write_file("wide.ckt", file);
+  TestSession t;
+  settings(t);
+  t.run("get wide\nsave ckt copy\n");
+  EXPECT_EQ(t.message(), "");
+  ASSERT_EQ(element_count(t.shell.circuit), 2);
+  const Element& x = t.shell.circuit.elements[0];
+  EXPECT_EQ(x.values[0], -100 * MICRO);
+  EXPECT_EQ(x.values[1], -400 * MICRO);
+  EXPECT_EQ(x.values[2], -0.95);
+  const Element& y = t.shell.circuit.elements[1];
+  EXPECT_EQ(y.values[0], -500 * 1e-15);
+  EXPECT_EQ(y.values[3], -9999.0);
+  EXPECT_EQ(read_file("COPY.CKT"), file);
+}
+
+// A negative resistance that cancels the two 50-ohm ends: the transducer gain divides by
+// RS + R + RL = 0 and is "UNDEF ", while either port sees a finite -50 ohm.
+TEST_F(FileCommands, ANegativeResistanceThatCancelsTheEndsLeavesOnlyTheGainUndefined) {
+  write_file("cancel.ckt",
+             "cancel\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+             "  1   RES         R1  1  2      -100.0000 \r\n\r\n\r\n"
+             "  1 SINGLE    1.0000M\r\n");
+  TestSession t;
+  settings(t);
+  t.run("get cancel\nanal\n");
+  EXPECT_EQ(t.message(), "");
+  const std::string row = t.row(5);
+  ASSERT_GE(row.size(), 60u);
+  for (size_t at : {11u, 49u}) {  // the input and the output: 50 ohm at an angle of 180 degrees
+    EXPECT_EQ(row.substr(at, 11), "   50.0000 ") << row;
+    EXPECT_NE(row.substr(at + 11, 8).find("180.00"), std::string::npos) << row;
+  }
+  EXPECT_EQ(row.substr(30, 19), "     UNDEF         ") << row;
+}
+
 // Where a value read from a file makes a model divide by zero, every quantity of the point is
 // "UNDEF "; a zero that divides nothing leaves finite numbers. Each element is put beside a
 // 100-ohm resistor from node 1 to node 2, the ends at 50 ohm, for every pair of responses.
@@ -240,11 +284,11 @@ TEST_F(FileCommands, ZeroValuesShowUndefExactlyWhereAModelDividesByThem) {
         }
       }
     }
-    // A graph of the circuit, in magnitude and in delay, returns to the prompt.
+    // A graph of the circuit (magnitude, delay, Smith chart) returns to the prompt.
     SCOPED_TRACE(k.line);
     TestSession p;
     settings(p);
-    EXPECT_EQ(p.run("get zero\nplot g m -20 0\n\nplot i d 0 1\n\nquit\n"), 0);
+    EXPECT_EQ(p.run("get zero\nplot g m -20 0\n\nplot i d 0 1\n\nplot i smith\n\nquit\n"), 0);
     EXPECT_EQ(p.message(), "");
   }
 }

@@ -6,7 +6,7 @@
 
 void cmd_plot(Shell& s) {
   s.sh.plot_mode = PLOT_MODE_GRAPH;
-  if (plot_command(s.con, s.plot.settings) == 0) return;
+  if (!plot_command(s.con, s.plot.settings)) return;
   if (!plot_smith_ready(s.con, s.plot.settings, s.circuit)) return;
   analyze(s.con, s.circuit, s.sh.plot_mode, plot_consumer(s.plot, s.con, s.circuit));
 }

@@ -74,7 +74,9 @@ const RefTopic REF_TOPICS[] = {
      "type lines again in their place",
      "Shows each line of the range in turn (the whole list without a range) and\n"
      "asks for its new text; the new line replaces the old one. An empty line\n"
-     "keeps the old line as it was and goes on to the next. A changed frequency\n"
+     "keeps the old line as it was and goes on to the next. On a terminal the old\n"
+     "line stands ready as the text to edit: Return alone keeps it, and a fix of\n"
+     "one character is the arrow keys, the fix and Return. A changed frequency\n"
      "line keeps the plot limits of the old one.\n"
      "Ctrl-C ends the command after the line in progress. `c` is Change; CLear\n"
      "needs `cl`.\n"
@@ -149,8 +151,8 @@ const RefTopic REF_TOPICS[] = {
 
     {RefKind::COMMAND, "Title", "Title [text]", "Title [text]", "the title, at most 40 characters",
      "Sets the title shown at the head of listings, tables and graphs. `Title`\n"
-     "alone asks for it on the bottom row after `?`, with a `<` marking the 40th\n"
-     "column; an empty answer empties it.\n"
+     "alone asks for it on the bottom row after `?`, with a `<` just after the\n"
+     "room for 40 characters; an empty answer empties it.\n"
      "\n"
      "  Command? title Two-pole low-pass, 10 MHz\n"},
 
@@ -352,8 +354,9 @@ const RefTopic REF_TOPICS[] = {
 
     {RefKind::SECTION, "Elements", "Elements", "", "",
      "An element line is typed after its line number: the element keyword, a name\n"
-     "of at most 10 characters (a lone comma leaves it empty), the nodes, then the\n"
-     "values, separated by blanks or commas. Nodes are numbers from 0 to 99 and 0\n"
+     "of at most 10 characters, the nodes, then the values, separated by blanks or\n"
+     "commas. The separator after the keyword may be a comma, so a name is left\n"
+     "empty with a second one: `res ,, 1 2 50`. Nodes are numbers from 0 to 99 and 0\n"
      "is ground; the two nodes of a branch must differ. A network may use at most\n"
      "50 nodes besides ground. Values are in ohms, farads, henries, siemens and\n"
      "hertz, with multiplier letters (see NUMBERS); the ranges below include their\n"
@@ -537,7 +540,8 @@ const RefTopic REF_TOPICS[] = {
      "at the prompt drops the typed line; in an entry dialog ends the dialog;\n"
      "during a listing, ANal or Plot stops it; at a Help page leaves Help.\n"
      "@ Up, Down, Ctrl-R\n"
-     "recall earlier lines (on a terminal).\n"
+     "recall earlier lines (on a terminal); in an entry dialog they recall\n"
+     "earlier element and frequency lines, at the prompt earlier commands.\n"
      "@ Ctrl-L\n"
      "draws the screen again.\n"
      "@ Ctrl-D\n"
@@ -608,9 +612,9 @@ const RefMessage REF_MESSAGES[] = {
     {"Illegal Mounting Capacitance", "XTal or Mxtal: C0 is not from 0.1 pF to 1 nF.",
      "Type it again."},
     {"Illegal Name",
-     "An element line has no name (or a comma for none), one of more than 10 "
+     "An element line has no name (or two commas for none), one of more than 10 "
      "characters, or a control character in it.",
-     "Type a short name, or a comma to leave it empty."},
+     "Type a short name, or two commas after the keyword to leave it empty."},
     {"Illegal Node", "An element node is not an integer from 0 to 99.",
      "Type the nodes as plain integers."},
     {"Illegal Node Value", "RS, RL, SOurce or LOad: the node is not an integer from 1 to 50.",

@@ -14,7 +14,8 @@ build-bench/ (built in Release unless FERROLAN names a binary), `ngspice -b`, an
 static program that does nothing (the floor of starting a process here). --program adds one,
 for example a build from before a change: --program before=/tmp/old/ferrolan.
 
-Jobs: ladderN and denseN for N in 5, 10, 20, 50 (an LC ladder, or every node coupled to every
+Jobs: quit (the program started and ended at once; ngspice reads a one-resistor deck and
+does nothing), ladderN and denseN for N in 5, 10, 20, 50 (an LC ladder, or every node coupled to every
 other, 202 points from 1 MHz in steps of 495 kHz, typed in), and ladder50-long: the 50-node ladder
 read from a circuit file whose LIn step is 4.95 kHz, 20,002 points.
 """
@@ -62,6 +63,10 @@ def write(path, lines, end="\n"):
 def make_jobs(work, ferrolan, wanted):
     """{job: (ferrolan input, ngspice deck)} for the wanted jobs."""
     jobs = {}
+    if "quit" in wanted:
+        write(os.path.join(work, "quit.txt"), ["QUIT"])
+        write(os.path.join(work, "quit.cir"), ["quit", "R1 1 0 1", ".end"])
+        jobs["quit"] = (os.path.join(work, "quit.txt"), os.path.join(work, "quit.cir"))
     for kind in ("ladder", "dense"):
         for n in (5, 10, 20, 50):
             name = "%s%d" % (kind, n)
@@ -100,7 +105,7 @@ def make_jobs(work, ferrolan, wanted):
 
 
 def run_once(argv, env, stdin_path, cwd):
-    """(wall seconds, processor seconds, peak resident kilobytes) of one whole process."""
+    """(wall seconds, processor seconds) of one whole process."""
     fin = os.open(stdin_path, os.O_RDONLY)
     fout = os.open(os.devnull, os.O_WRONLY)
     old = os.getcwd()
@@ -117,7 +122,7 @@ def run_once(argv, env, stdin_path, cwd):
         os.chdir(old)
         os.close(fin)
         os.close(fout)
-    return t1 - t0, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return t1 - t0, usage.ru_utime + usage.ru_stime
 
 
 def build_empty(work):
@@ -128,10 +133,45 @@ def build_empty(work):
     return exe
 
 
+# The peak resident memory of a child is only its own when the parent that starts it is small
+# (a child started from this interpreter inherits the interpreter's high-water mark): a tiny
+# static program starts it and prints its peak in kilobytes.
+PEAK_SOURCE = r"""
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  pid_t pid = fork();
+  if (pid == 0) { execv(argv[1], argv + 1); _exit(127); }
+  int status; struct rusage u;
+  if (wait4(pid, &status, 0, &u) < 0) return 1;
+  fprintf(stderr, "%ld\n", u.ru_maxrss);
+  return 0;
+}
+"""
+
+
+def build_peak(work):
+    src = os.path.join(work, "peak.c")
+    exe = os.path.join(work, "peak")
+    with open(src, "w") as f:
+        f.write(PEAK_SOURCE)
+    subprocess.run(["gcc", "-O2", "-static", src, "-o", exe], check=True)
+    return exe
+
+
+def peak_kb(peak, argv, env, stdin_path, cwd):
+    with open(stdin_path) as i, open(os.devnull, "w") as o:
+        r = subprocess.run([peak] + argv, stdin=i, stdout=o, stderr=subprocess.PIPE, cwd=cwd,
+                           env=env, text=True)
+    return int(r.stderr.strip().splitlines()[-1])
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--runs", type=int, default=30)
-    p.add_argument("--jobs", default="ladder5,ladder10,ladder20,ladder50,dense5,dense10,"
+    p.add_argument("--jobs", default="quit,ladder5,ladder10,ladder20,ladder50,dense5,dense10,"
                                      "dense20,dense50,ladder50-long")
     p.add_argument("--program", action="append", default=[],
                    help="NAME=PATH[:VAR=VALUE...], timed beside the others")
@@ -142,11 +182,12 @@ def main():
     ferrolan = os.environ.get("FERROLAN")
     if not ferrolan:
         build = os.path.join(ROOT, "build-bench")
-        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DFERROLAN_TESTS=OFF", "-DFERROLAN_BENCH=ON"],
-                       check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", build, "-j8", "--target", "ferrolan"],
-                       check=True, stdout=subprocess.DEVNULL)
+        for cmd in (["cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                     "-DFERROLAN_TESTS=OFF", "-DFERROLAN_BENCH=ON"],
+                    ["cmake", "--build", build, "-j8", "--target", "ferrolan"]):
+            r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            if r.returncode != 0:
+                sys.exit(r.stdout)
         ferrolan = os.path.join(build, "ferrolan")
     ferrolan = os.path.abspath(ferrolan)
 
@@ -171,6 +212,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         programs.append(("empty", [build_empty(work)], {}, False))
+        peak = build_peak(work)
         jobs = make_jobs(work, ferrolan, wanted)
         print("%-14s %-12s %10s %10s %8s %9s" % ("job", "program", "wall ms", "cpu ms",
                                                   "peak MB", "ngspice/x"))
@@ -181,20 +223,22 @@ def main():
                 order = programs[r % len(programs):] + programs[:r % len(programs)]
                 for name, argv, env, takes_deck in order:
                     if name == "empty" and job != wanted[0]:
-                        continue
+                        continue  # once is enough: it does nothing with any input
                     cmd = argv + [deck] if takes_deck else argv
                     stdin = os.devnull if takes_deck else typed
                     times[name].append(run_once(cmd, dict(base_env, **env), stdin, work))
             spice = statistics.median(t[0] for t in times["ngspice"]) if ngspice else None
-            for name, _, _, _ in programs:
+            for name, argv, env, takes_deck in programs:
                 if not times[name]:
                     continue
                 wall = statistics.median(t[0] for t in times[name])
                 cpu = statistics.median(t[1] for t in times[name])
-                peak = statistics.median(t[2] for t in times[name]) / 1024
+                cmd = argv + [deck] if takes_deck else argv
+                mem = peak_kb(peak, cmd, dict(base_env, **env),
+                              os.devnull if takes_deck else typed, work) / 1024
                 ratio = "%9.1f" % (spice / wall) if spice else "%9s" % "-"
                 print("%-14s %-12s %10.2f %10.2f %8.1f %s" % (job, name, wall * 1e3, cpu * 1e3,
-                                                              peak, ratio))
+                                                              mem, ratio))
             sys.stdout.flush()
 
 

@@ -10,6 +10,7 @@
 // effect of their own here.
 static void hardware_clear(GraphicsState& g) {
   for (auto& plane : g.planes) plane.assign(GFX_PLANE_BYTES, std::uint8_t{0});
+  g.texts.clear();
   ++g.clears;
 }
 
@@ -144,9 +145,19 @@ static bool glyph_bit(int mode, int code, int row, int column) {
   return (nibble & (0x08 >> column)) != 0;
 }
 
+bool gfx_glyph_bit(int mode, int code, int row, int column) {
+  bool small = static_cast<std::uint8_t>(mode) != MODE_448;
+  if (code < FONT_FIRST_CODE || code > FONT_LAST_CODE || row < 0 || row >= (small ? 7 : 10) ||
+      column < 0 || column >= (small ? 4 : 5))
+    return false;
+  return glyph_bit(mode, code, row, column);
+}
+
 void gfx_text(GraphicsState& g, std::string_view text, int x, int y) {
   std::uint16_t kept = g.running_pattern;
   g.running_pattern = PATTERN_SOLID;
+  g.texts.push_back({std::string(text.substr(0, text.find('\0'))), x, y,
+                     static_cast<std::uint8_t>(g.colour & 7)});
   int top = y + g.glyph_height / 2;
   int cell = gfx_cell_width(g);
   for (char ch : text) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct GfxStatusLine {
   std::function<void()> off;
 };
 
+// A text as gfx_text drew it: for the screens that write the page's texts as characters.
+struct GfxText {
+  std::string text;         ///< up to its end or a NUL
+  int x = 0, y = 0;         ///< the left column and the middle row it was drawn at
+  std::uint8_t colour = 0;  ///< the colour it was drawn in
+};
+
 // The device state: one for the whole run.
 struct GraphicsState {
   std::uint8_t mode = MODE_448;     ///< set by gfx_open; nonzero is the 225-line mode
@@ -46,6 +54,7 @@ struct GraphicsState {
   /// so that a run that draws no graph never touches their memory.
   std::vector<std::uint8_t> planes[GFX_PLANES];
   GfxStatusLine status_line;
+  std::vector<GfxText> texts;  ///< every text drawn since the last clear, in order
 };
 
 // Enters graphics: the mode's metrics, colour 7, all planes blank. MODE_225 switches the
@@ -64,6 +73,9 @@ void gfx_line_to(GraphicsState& g, int x, int y);
 // cell. The current position and the running pattern are left as they were.
 void gfx_text(GraphicsState& g, std::string_view text, int x, int y);
 int gfx_char_height(const GraphicsState& g);  // 10 or 7
+// Whether the glyph of character code `code` has its pixel at row (from the top) and column
+// in the font of the mode; false for codes without a glyph.
+bool gfx_glyph_bit(int mode, int code, int row, int column);
 int gfx_cell_width(const GraphicsState& g);   // 6 or 5
 void gfx_set_pattern(GraphicsState& g, std::uint16_t pattern);
 void gfx_set_colour(GraphicsState& g, std::uint8_t colour);

@@ -28,6 +28,27 @@ PageImage page_image(const GraphicsState& g) {
       at += 3;
     }
   }
+  image.cell_width = gfx_cell_width(g);
+  if (g.texts.empty()) return image;
+  image.ink.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
+                   0);
+  for (const GfxText& t : g.texts) {
+    image.texts.push_back({t.text, t.x, g.highest_y - t.y, t.colour});
+    // The glyphs' pixels, as gfx_text lays them: row 1 at y + height / 2, downward.
+    int top = t.y + g.glyph_height / 2;
+    for (std::size_t n = 0; n < t.text.size(); ++n) {
+      int code = static_cast<unsigned char>(t.text[n]);
+      int left = t.x + static_cast<int>(n) * image.cell_width;
+      for (int row = 0; row < g.glyph_height; ++row)
+        for (int column = 0; column < g.glyph_width; ++column) {
+          int x = left + column, y = top - row;
+          if (!gfx_glyph_bit(g.mode, code, row, column) || !gfx_on_screen(g, x, y)) continue;
+          image.ink[static_cast<std::size_t>(g.highest_y - y) *
+                        static_cast<std::size_t>(image.width) +
+                    static_cast<std::size_t>(x)] = 1;
+        }
+    }
+  }
   return image;
 }
 

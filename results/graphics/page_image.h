@@ -8,10 +8,23 @@
 
 #include "results/graphics/graphics.h"
 
+// A text of the page where the device drew it, in image coordinates.
+struct PageText {
+  std::string text;
+  int left = 0;    ///< the image column of its first character's left edge
+  int middle = 0;  ///< the image row of the middle of its rows
+  int colour = 0;  ///< the colour code it was drawn in
+};
+
 struct PageImage {
   int width = 0;                  ///< 640
   int height = 0;                 ///< 448 or 225: the open mode's highest y + 1
   std::vector<std::uint8_t> rgb;  ///< width * height * 3 bytes, rows from the top
+  std::vector<PageText> texts;    ///< the page's texts, in the order they were drawn
+  int cell_width = 6;             ///< the device font's cell, pixels: 6 or 5
+  /// width * height bytes, 1 where a text's glyph lit the pixel (empty when there are no
+  /// texts): a screen that writes the texts as characters leaves these pixels black.
+  std::vector<std::uint8_t> ink;
 };
 
 // Colour code c as red = bit 1, green = bit 2, blue = bit 0, each 0 or 255.

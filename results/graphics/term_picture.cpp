@@ -176,8 +176,8 @@ static ChafaCanvasConfig* canvas_config(const TermPictureSetup& setup, int width
 // blended away. For braille the page is first brought to the dots, 2 x 4 per cell, each dot
 // then filling its part of the cell whole.
 static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
-                                               const TermPictureSetup& setup, int width,
-                                               int height, int* pixel_width, int* pixel_height) {
+                                               const TermPictureSetup& setup, int width, int height,
+                                               int* pixel_width, int* pixel_height) {
   bool images = setup.protocol != PictureProtocol::SYMBOLS;
   *pixel_width = width * (images ? std::max(setup.cell_width, 1) : 8);
   *pixel_height = height * (images ? std::max(setup.cell_height, 1) : 8);
@@ -194,8 +194,8 @@ static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
 
 // The library's bytes for the page in width x height cells: symbol rows separated by line
 // feeds, or one image.
-static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup,
-                                  int width, int height) {
+static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup, int width,
+                                  int height) {
   ChafaSymbolMap* symbols = nullptr;
   ChafaCanvasConfig* config = canvas_config(setup, width, height, &symbols);
   int pixel_width = 0, pixel_height = 0;
@@ -302,14 +302,85 @@ static std::string braille_canvas(const PageImage& image, int width, int height,
   return out;
 }
 
+// The page without its texts: the pixels their glyphs lit are black.
+static PageImage without_texts(const PageImage& image) {
+  PageImage bare = image;
+  for (std::size_t i = 0; i < bare.ink.size(); ++i)
+    if (bare.ink[i]) std::fill_n(&bare.rgb[i * 3], 3, std::uint8_t{0});
+  return bare;
+}
+
+// The page's texts as characters, each at the cell of the picture (width x height cells from
+// (top, left)) nearest to where the page has it: its first character in the cell where that
+// character begins, its row the cell row holding its middle. A text is cut at the picture's
+// edges; one that would touch a text already written moves a row or two down or up, or is
+// left out.
+static std::string placed_texts(const PageImage& image, const TermPictureSetup& setup, int top,
+                                int left, int width, int height) {
+  const char* black = setup.colours >= 16777216 ? "\x1b[48;2;0;0;0m"
+                      : setup.colours >= 256    ? "\x1b[48;5;16m"
+                                                : "\x1b[40m";
+  std::vector<std::uint8_t> used(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                 0);
+  auto free_run = [&](int row, int from, int to) {  // cells from..to of the row, inclusive
+    for (int c = std::max(from, 0); c <= std::min(to, width - 1); ++c)
+      if (used[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(c)])
+        return false;
+    return true;
+  };
+  std::string out;
+  for (const PageText& t : image.texts) {
+    std::size_t first = t.text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    std::string text = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
+    for (char& ch : text)
+      if (ch < 32 || ch > 126) ch = ' ';
+    long long x = t.left + static_cast<long long>(first) * image.cell_width;
+    int column = static_cast<int>(std::floor(static_cast<double>(x) * width / image.width));
+    int row = static_cast<int>(std::floor(static_cast<double>(t.middle) * height / image.height));
+    int from = 0;
+    if (column < 0) {
+      from = -column;
+      column = 0;
+    }
+    int n = std::min(static_cast<int>(text.size()) - from, width - column);
+    if (n <= 0) continue;
+    for (int dr : {0, 1, -1, 2, -2}) {
+      int r = row + dr;
+      if (r < 0 || r >= height || !free_run(r, column - 1, column + n)) continue;
+      for (int c = column; c < column + n; ++c)
+        used[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(c)] = 1;
+      out += cursor_to(top + r, left + column);
+      out += black;
+      std::uint8_t rgb[3];
+      colour_rgb(t.colour, rgb);
+      out += foreground(rgb, setup.colours);
+      out.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(n));
+      break;
+    }
+  }
+  if (!out.empty()) out += "\x1b[0m";
+  return out;
+}
+
 std::string term_picture_render(const PageImage& image, const TermPictureSetup& setup) {
   int width = 0, height = 0;
   picture_cells(image, setup, &width, &height);
   int top = setup.protocol == PictureProtocol::SYMBOLS ? (setup.rows - height) / 2 + 1 : 1;
   int left = (setup.columns - width) / 2 + 1;
+  // A symbol cell is far coarser than the device font: there the picture goes without its
+  // texts, and they are written over it as the terminal's own characters.
+  bool symbols = setup.protocol == PictureProtocol::SYMBOLS && !image.texts.empty();
+  PageImage bare;
+  if (symbols) bare = without_texts(image);
+  const PageImage& shown = symbols ? bare : image;
+  std::string texts = symbols ? placed_texts(image, setup, top, left, width, height) : "";
   if (setup.protocol == PictureProtocol::SYMBOLS && setup.braille && setup.direct)
-    return placed_picture(braille_canvas(image, width, height, setup.colours), setup, top, left);
-  return placed_picture(printed_canvas(image, setup, width, height), setup, top, left);
+    return placed_picture(braille_canvas(shown, width, height, setup.colours), setup, top, left) +
+           texts;
+  return placed_picture(printed_canvas(shown, setup, width, height), setup, top, left) + texts;
 }
 
 std::string term_picture_remove(const TermPictureSetup& setup) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -102,6 +103,86 @@ TEST(TermPicture, ImageProtocolsSendTheirImage) {
     std::string removal = term_picture_remove(setup);
     EXPECT_NE(removal.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(removal.find("\x1b_Ga=d") != std::string::npos, c.protocol == PictureProtocol::KITTY);
+  }
+}
+
+namespace {
+
+// A 448-line page holding only texts, in the text colour.
+PageImage text_page(std::initializer_list<std::tuple<const char*, int, int>> texts) {
+  GraphicsState g;
+  gfx_open(g, MODE_448);
+  gfx_set_colour(g, 5);
+  for (auto [text, x, y] : texts) gfx_text(g, text, x, y);
+  return page_image(g);
+}
+
+TermPictureSetup symbols_80x25() {
+  TermPictureSetup setup = term_picture_detect({"TERM=tmux-256color", "TMUX=/tmp/t,1,0"});
+  setup.columns = 80;
+  setup.rows = 25;  // 640 x 448 in 71 x 25 cells from column 5
+  return setup;
+}
+
+// The braille cells with a dot in them (U+2801 to U+28FF).
+int dotted_cells(const std::string& out) {
+  int n = 0;
+  for (std::size_t at = out.find("\xe2"); at != std::string::npos && at + 2 < out.size();
+       at = out.find("\xe2", at + 1)) {
+    unsigned char b1 = static_cast<unsigned char>(out[at + 1]);
+    unsigned char b2 = static_cast<unsigned char>(out[at + 2]);
+    if ((b1 & 0xfc) == 0xa0 && !(b1 == 0xa0 && b2 == 0x80)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(TermPicture, SymbolsWriteThePagesTextsAsCharactersAtTheNearestCell) {
+  PageImage page = text_page({{"  Title 123  ", 100, 200}});
+  std::string out = term_picture_render(page, symbols_80x25());
+  // The first character begins at pixel 112: cell 12 of 71 across, column 17; the middle row
+  // 247 of 448 is cell row 13 of 25, row 14. Cyan, on black, as the page has it.
+  EXPECT_NE(out.find("\x1b[14;17H\x1b[48;5;16m\x1b[38;5;51mTitle 123"), std::string::npos) << out;
+  // The picture itself goes without the text: not one dot is left of its glyphs.
+  EXPECT_EQ(dotted_cells(out), 0);
+  PageImage bare = page;
+  bare.texts.clear();
+  bare.ink.clear();
+  EXPECT_GT(dotted_cells(term_picture_render(bare, symbols_80x25())), 5);
+}
+
+TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {
+  // Three texts on one spot: the second a row down, the third a row up; a text running off
+  // the right edge is cut there, one beginning left of it loses what lies outside.
+  PageImage page = text_page({{"AAAA", 300, 200},
+                              {"BBBB", 300, 200},
+                              {"CCCC", 302, 199},
+                              {"RIGHT EDGE", 610, 100},
+                              {"LEFTSIDE", -12, 300}});
+  std::string out = term_picture_render(page, symbols_80x25());
+  EXPECT_NE(out.find("\x1b[14;38H\x1b[48;5;16m\x1b[38;5;51mAAAA"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[15;38H\x1b[48;5;16m\x1b[38;5;51mBBBB"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[13;38H\x1b[48;5;16m\x1b[38;5;51mCCCC"), std::string::npos) << out;
+  // 610 is cell 67 of 71: four characters fit, "RIGH".
+  EXPECT_NE(out.find("\x1b[38;5;51mRIGH\x1b"), std::string::npos) << out;
+  EXPECT_EQ(out.find("RIGHT"), std::string::npos);
+  // -12 is cell -2: the first two characters are off the picture.
+  EXPECT_NE(out.find(";5H\x1b[48;5;16m\x1b[38;5;51mFTSIDE"), std::string::npos) << out;
+}
+
+TEST(TermPicture, ImageProtocolsShowThePageWithItsTextsUnchanged) {
+  PageImage page = text_page({{"Title 123", 100, 200}});
+  PageImage bare = page;
+  bare.texts.clear();
+  bare.ink.clear();
+  for (PictureProtocol protocol :
+       {PictureProtocol::SIXEL, PictureProtocol::KITTY, PictureProtocol::ITERM2}) {
+    TermPictureSetup setup;
+    setup.protocol = protocol;
+    std::string out = term_picture_render(page, setup);
+    EXPECT_EQ(out, term_picture_render(bare, setup));
+    EXPECT_EQ(out.find("Title"), std::string::npos);
   }
 }
 

@@ -390,7 +390,12 @@ static void curve_point(Plot& p, double x, double y) {
 void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& r, int kind) {
   PlotPage& pg = p.page;
   if (pg.smith) {
-    pg.chart.points.push_back({r.frequency, p.settings.response == PLOT_INPUT ? r.port.zin : r.port.zout});
+    // The entry's own frequencies: not the point a LIn walk takes beyond its stop, which the
+    // other pages clip at their frame.
+    double slack = std::fabs(pg.stop - pg.start) * 1e-9;
+    if (r.frequency >= pg.start - slack && r.frequency <= pg.stop + slack)
+      pg.chart.points.push_back(
+          {r.frequency, p.settings.response == PLOT_INPUT ? r.port.zin : r.port.zout});
     plot_poll_break(c);
     return;
   }
@@ -398,7 +403,7 @@ void plot_point(Plot& p, Console& c, const Circuit& circuit, const PointResult& 
   double x = kind == SWEEP_LOG ? std::log10(f) : f;
   double y = std::numeric_limits<double>::quiet_NaN();
   double abscissa = f;
-  bool has = plot_value(p.settings, *c.edition, circuit, r, kind, &pg.history, &abscissa, &y) != 0;
+  bool has = plot_value(p.settings, *c.edition, circuit, r, kind, &pg.history, &abscissa, &y);
   if (has && plot_is_delay(p.settings, *c.edition))
     x = kind == SWEEP_LOG ? std::log10(abscissa) : abscissa;
   if (!has) y = std::numeric_limits<double>::quiet_NaN();

@@ -17,69 +17,69 @@ static int read_lower_limit(Console& c, double* lower) {
   return read_real(c, lower, -PLOT_LIMIT_MAX, PLOT_LIMIT_MAX);
 }
 
-int plot_command(Console& c, PlotSettings& s) {
+bool plot_command(Console& c, PlotSettings& s) {
   s.askLimits = 0;
   s.autoLimits = 0;
   int response = next_token(c, KW_PLOT_RESPONSES);
   c.last_status = response;
-  if (response == TOK_EOL) return 1;
+  if (response == TOK_EOL) return true;
   if (response <= 0) {
     show_error(c, "Illegal Option");
-    return 0;
+    return false;
   }
   int part = next_token(c, c.edition->plot_parts);
   c.last_status = part;
   if (part <= 0) {
     show_error(c, "Illegal Option");
-    return 0;
+    return false;
   }
   if (part == c.edition->smith_part) {
     // The chart is of a port against its termination: the gain has none.
     if (response == PLOT_GAIN) {
       show_error(c, "Illegal Option");
-      return 0;
+      return false;
     }
-    if (!expect_end_of_line(c)) return 0;
+    if (!expect_end_of_line(c)) return false;
     s.response = response;
     s.part = part;
-    return 1;
+    return true;
   }
   double lower = 0, upper = 0;
   int status = read_lower_limit(c, &lower);
   c.last_status = status;
   if (status == 1) {  // Auto
-    if (!expect_end_of_line(c)) return 0;
+    if (!expect_end_of_line(c)) return false;
     s.autoLimits = 1;
     s.response = response;
     s.part = part;
-    return 1;
+    return true;
   }
   if (status == TOK_EOL) {
     s.askLimits = 1;
     s.response = response;
     s.part = part;
-    return 1;
+    return true;
   }
   if (status != TOK_REAL) {
     show_error(c, "Illegal Lower Limit");
-    return 0;
+    return false;
   }
   status = read_real(c, &upper, lower, PLOT_LIMIT_MAX);
   c.last_status = status;
   if (status != TOK_REAL) {
     show_error(c, "Illegal Upper Limit");
-    return 0;
+    return false;
   }
   if (lower == upper) {
     show_error(c, "Limit Values must Differ");
-    return 0;
+    return false;
   }
-  if (!expect_end_of_line(c)) return 0;
+  if (!expect_end_of_line(c)) return false;
   s.commandLower = lower;
   s.commandUpper = upper;
   s.response = response;
   s.part = part;
-  return 1;
+  return true;
 }
 
 int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
@@ -198,9 +198,9 @@ static double magnitude(const PlotSettings& s, const Circuit& circuit, double m)
   return finite_or_beyond(m);
 }
 
-int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
-               const PointResult& r, int kind, DelayHistory* history, double* frequency,
-               double* y) {
+bool plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
+                const PointResult& r, int kind, DelayHistory* history, double* frequency,
+                double* y) {
   const Polar& p = s.response == PLOT_INPUT    ? r.input
                    : s.response == PLOT_OUTPUT ? r.output
                                                : r.gain;
@@ -209,7 +209,7 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
   // A point the engine could not compute lies off the graph, and a delay starts afresh after it.
   if (polar_undefined(p)) {
     if (plot_is_delay(s, edition)) history->valid = false;
-    return 0;
+    return false;
   }
   if (plot_is_delay(s, edition)) {
     bool had = history->valid;
@@ -217,7 +217,7 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
     history->valid = true;
     history->frequency = f;
     history->angle = a;
-    if (!had) return 0;
+    if (!had) return false;
     double d = a_prev - a;
     if (d > 180)
       d = d - 360;
@@ -225,7 +225,7 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
       d = d + 360;
     *y = finite_or_beyond(d / ((f - f_prev) * 360));
     *frequency = kind == SWEEP_LOG ? std::sqrt(f * f_prev) : (f + f_prev) / 2;
-    return 1;
+    return true;
   }
   int part = s.part;
   // The earlier edition has no Delay: every other code plots the imaginary part.
@@ -248,5 +248,5 @@ int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& cir
       *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::sin(a * RADIANS_PER_DEGREE));
       break;
   }
-  return 1;
+  return true;
 }

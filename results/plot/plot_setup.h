@@ -43,11 +43,11 @@ struct DelayHistory {
   double angle = 0;
 };
 
-// Reads the rest of the Plot command line: 1 when the analysis is to run, 0 after an error was
-// shown ("Illegal Option", "Illegal Lower Limit", "Illegal Upper Limit", "Limit Values must
+// Reads the rest of the Plot command line: true when the analysis is to run, false after an error
+// was shown ("Illegal Option", "Illegal Lower Limit", "Illegal Upper Limit", "Limit Values must
 // Differ", "Illegal Format"); an error leaves the settings as they were. A Smith chart takes no
 // limits; Auto in the lower limit's place asks for limits chosen from each entry's values.
-int plot_command(Console& c, PlotSettings& s);
+bool plot_command(Console& c, PlotSettings& s);
 // 1 with the limits of this entry's graph, 0 when the user abandoned the limits dialog, or
 // PLOT_LIMITS_AUTO when they are to be chosen from the entry's values (plot_auto_store).
 int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high);
@@ -64,8 +64,9 @@ bool plot_smith_ready(Console& c, const PlotSettings& s, const Circuit& circuit)
 // True when the settings plot the group delay in this edition.
 bool plot_is_delay(const PlotSettings& s, const Edition& edition);
 // The vertical value of one point into *y, and for the delay its abscissa frequency into
-// *frequency (kind 1 LIn: the middle, 2 LOg: the geometric mean); 0 when the point has no value
-// (the delay at an entry's first frequency). A value without a place on the graph is NaN (the
+// *frequency (kind 1 LIn: the middle, 2 LOg: the geometric mean); false when the point has no
+// value (the delay at an entry's first frequency). A value without a place on the graph is NaN (the
 // decibels of an undefined quantity); an infinite one is +-1e300, beyond the frame.
-int plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
-               const PointResult& r, int kind, DelayHistory* history, double* frequency, double* y);
+bool plot_value(const PlotSettings& s, const Edition& edition, const Circuit& circuit,
+                const PointResult& r, int kind, DelayHistory* history, double* frequency,
+                double* y);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int TEXT_MAX = 99;         // as on the other pages: a 100-character text buffer
+constexpr int TEXT_MAX = 99;          // as on the other pages: a 100-character text buffer
 constexpr int CIRCLE_SEGMENTS = 128;  // chords of a whole circle (a fraction of a pixel off)
 constexpr double TWO_PI = 2 * std::numbers::pi;
 
@@ -252,9 +252,11 @@ void smith_draw(GraphicsState& g, ViewState& v, const SmithPage& page) {
   std::string response = page.response;
   fit(&response);
   view_text(g, response, 0.05, 1 - 2 * ch);
-  centred(g, "Frequency Range: " + format_si(3, page.start) + " to " + format_si(3, page.stop), cw,
-          0.5 * ch);
+  // The marker lines before the frequency line: where a screen has no room for all three (a
+  // terminal's rows are coarser than the device font's), the impedances are kept.
   double rows[2] = {2.7 * ch, 1.6 * ch};
   for (std::size_t n = 0; n < marked.size(); ++n)
     centred(g, smith_marker_line(page.points[marked[n]], page.resistance), cw, rows[n]);
+  centred(g, "Frequency Range: " + format_si(3, page.start) + " to " + format_si(3, page.stop), cw,
+          0.5 * ch);
 }
