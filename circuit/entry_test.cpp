@@ -474,9 +474,15 @@ TEST(EntryText, EntryReadsTheTextBackAsTheSameRecord) {
     const FreqSweep& back = typed.circuit().sweeps[0];
     EXPECT_EQ(back.kind, f.kind);
     EXPECT_EQ(bits(back.start), bits(f.start));
-    if (f.kind != SWEEP_SINGLE) EXPECT_EQ(bits(back.stop), bits(f.stop));
-    if (f.kind == SWEEP_LIN) EXPECT_EQ(bits(back.step), bits(f.step));
-    if (f.kind == SWEEP_LOG) EXPECT_EQ(back.stepCount, f.stepCount);
+    if (f.kind != SWEEP_SINGLE) {
+      EXPECT_EQ(bits(back.stop), bits(f.stop));
+    }
+    if (f.kind == SWEEP_LIN) {
+      EXPECT_EQ(bits(back.step), bits(f.step));
+    }
+    if (f.kind == SWEEP_LOG) {
+      EXPECT_EQ(back.stepCount, f.stepCount);
+    }
   }
   EXPECT_EQ(element_entry_text(elements[2]), "cap c1 2 0 10p");
   EXPECT_EQ(element_entry_text(elements[1]).rfind("res ,, 1 0 ", 0), 0u);

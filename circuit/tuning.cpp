@@ -185,7 +185,8 @@ bool tune_move(const TuneField& f, int series, TuneMove move, double value, doub
     if (!(next > value)) return false;
   } else {
     if (next < f.low) next = f.low;
-    if (!(next < value)) return false;
+    // A range from 0 is approached but not reached: a value of 0 would no longer step.
+    if (!(next < value) || !tune_steppable(next)) return false;
   }
   *out = next;
   return true;

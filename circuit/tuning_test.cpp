@@ -275,3 +275,37 @@ TEST(TuneFields, TypedValuesAreReadAsEntryReadsThem) {
     EXPECT_EQ(kept, 42);
   }
 }
+
+TEST(TuneFields, EveryFieldStepsToTheEndsOfItsRangeAndNoFurther) {
+  for (int type = EL_RES; type <= EL_TRANS; ++type) {
+    TuneField fields[TUNE_FIELDS_MAX];
+    int count = tune_fields(type, fields);
+    for (int i = 0; i < count; ++i) {
+      const TuneField& f = fields[i];
+      SCOPED_TRACE(std::to_string(type) + " " + f.name);
+      double start = f.low > 0 ? std::sqrt(f.low * f.high) : f.high / 1000;
+      for (int series : {SERIES_E24, SERIES_FINE}) {
+        double v = start;
+        int steps = 0;
+        for (double next = 0; tune_move(f, series, TuneMove::DECADE_UP, v, &next) && steps < 100;
+             ++steps)
+          v = next;
+        EXPECT_EQ(v, f.high);
+        double out = -1;
+        EXPECT_FALSE(tune_move(f, series, TuneMove::UP, v, &out));
+        v = start;
+        steps = 0;
+        for (double next = 0; tune_move(f, series, TuneMove::DECADE_DOWN, v, &next) && steps < 400;
+             ++steps)
+          v = next;
+        EXPECT_LT(steps, 400);
+        if (f.low > 0) {
+          EXPECT_EQ(v, f.low);
+        } else {
+          EXPECT_TRUE(tune_steppable(v));  // toward 0, never onto it
+        }
+        EXPECT_FALSE(tune_move(f, series, TuneMove::DOWN, v, &out));
+      }
+    }
+  }
+}

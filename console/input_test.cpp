@@ -453,7 +453,9 @@ TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
     std::string text = format_typed(k.value);
-    if (k.text[0] != '\0') EXPECT_EQ(text, k.text);
+    if (k.text[0] != '\0') {
+      EXPECT_EQ(text, k.text);
+    }
     ScriptConsole s(text + "\n");
     double back = -1;
     int status = read_real(s.c, &back, -1e308, 1e308);

@@ -126,7 +126,9 @@ static TermPictureSetup picture_setup(const StdioHost& h) {
   return picture_setup_for(h.environment, columns, rows, cell_w, cell_h);
 }
 
-static void put_picture_up(StdioHost& h) {
+// With over set, a live page in symbols replaces the one up at the same size: the new one is
+// written over it cell for cell, without the screen blanked between them.
+static void put_picture_up(StdioHost& h, bool over = false) {
   // The whole terminal is the picture's, on its second screen: no scroll region, no cursor.
   tty_enter_second_screen(h.screen, h.out_buffer);
   prepare_restore_bytes(h);
@@ -134,7 +136,13 @@ static void put_picture_up(StdioHost& h) {
   h.out_buffer += h.screen.caps.civis;
   h.screen.at_row = h.screen.at_column = -1;
   if (h.image.rgb.empty()) h.image = page_image(*h.page);
+  TermPictureSetup before = h.drawn;
   h.drawn = picture_setup(h);
+  if (over && (before.columns != h.drawn.columns || before.rows != h.drawn.rows ||
+               before.protocol != h.drawn.protocol)) {
+    h.out_buffer += term_picture_remove(before);
+    over = false;
+  }
   if (h.rows.empty()) {
     h.out_buffer += term_picture_render(h.image, h.drawn);
     return;
@@ -143,7 +151,10 @@ static void put_picture_up(StdioHost& h) {
   TermPictureSetup above = h.drawn;
   above.rows = std::max(h.drawn.rows - static_cast<int>(h.rows.size()), 1);
   above.direct = true;  // drawn again at every key
-  h.out_buffer += term_picture_render(h.image, above);
+  std::string picture = term_picture_render(h.image, above);
+  const std::string blank = "\x1b[0m\x1b[H\x1b[2J";
+  if (over && picture.starts_with(blank)) picture.erase(4, blank.size() - 4);  // keep the reset
+  h.out_buffer += picture;
   h.out_buffer += term_picture_rows(h.rows, h.drawn.rows, h.drawn.columns);
 }
 
@@ -218,13 +229,16 @@ static void show_page(StdioHost& h, const GraphicsState& page,
   int columns, rows, cell_w, cell_h;
   if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h)) return;
   stdio_host_flush(h);
-  if (h.screen.hidden) take_picture_down(h);
+  // A live page in symbols is replaced in place; anything else is taken down first.
+  bool over = h.screen.hidden && !h.rows.empty() && !text.empty() &&
+              h.drawn.protocol == PictureProtocol::SYMBOLS;
+  if (h.screen.hidden && !over) take_picture_down(h);
   h.page = &page;
   h.image = PageImage{};
   h.rows = text;
   h.screen.hidden = true;
   set_input_modes(h);
-  put_picture_up(h);
+  put_picture_up(h, over);
   write_out(h);
 }
 

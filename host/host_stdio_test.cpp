@@ -388,3 +388,37 @@ TEST(HostRecord, GraphPageShownOnlyWhereTheScreenIsDrawn) {
     EXPECT_FALSE(stdio_host_picture_size(m.record, columns, rows, cell_width, cell_height));
   }
 }
+
+// A live page: the picture above its text rows, for a terminal that also gives the keys; a
+// second page in symbols is written over the first without the screen blanked between them.
+TEST(HostRecord, LivePageIsThePictureAboveItsRowsReplacedInPlace) {
+  MemoryHost m(ConsoleOutput::SCREEN, "");
+  start_screen(m, 25, 80, "TERM=xterm-256color");
+  PlotDisplay display = stdio_host_plot_display(m.record);
+  EXPECT_FALSE(display.live());  // the keys do not come from a terminal
+  m.record.stdin_terminal = true;
+  EXPECT_TRUE(display.live());
+  GraphicsState g = small_page();
+  std::vector<PictureRow> rows = {{"  1   RES  r1", 6, 3}, {" R = 50", 0, 0}, {" keys", 0, 0}};
+  display.showLive(g, rows);
+  EXPECT_EQ(m.record.drawn.protocol, PictureProtocol::SYMBOLS);
+  EXPECT_NE(m.out.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(m.out.ends_with(term_picture_rows(rows, 25, 80))) << m.out;
+  TermPictureSetup above = m.record.drawn;
+  above.rows = 22;
+  above.direct = true;
+  std::string picture = term_picture_render(page_image(g), above);
+  EXPECT_NE(m.out.find(picture.substr(11)), std::string::npos);  // after the blanking
+  m.out.clear();
+  gfx_point(g, 300, 300);
+  rows[1].text = " R = 51";
+  display.showLive(g, rows);
+  EXPECT_EQ(m.out.find("\x1b[2J"), std::string::npos) << m.out;
+  EXPECT_TRUE(m.out.ends_with(term_picture_rows(rows, 25, 80)));
+  EXPECT_NE(m.out.find(term_picture_render(page_image(g), above).substr(11)), std::string::npos);
+  m.out.clear();
+  display.hide();
+  EXPECT_FALSE(m.record.screen.hidden);
+  EXPECT_TRUE(m.record.rows.empty());
+  EXPECT_NE(m.out.find("\x1b[2J"), std::string::npos);  // the picture taken away
+}

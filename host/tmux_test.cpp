@@ -511,6 +511,12 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   for (const std::string& r : t.rows(true)) coloured += r;
   for (const char* colour : {"38;5;21m", "38;5;196m", "38;5;51m"})
     EXPECT_NE(coloured.find(colour), std::string::npos) << colour;
+  // The page's texts are characters there: its response line, axis labels and frequencies.
+  std::string plain;
+  for (const std::string& r : t.rows()) plain += r + "\n";
+  for (const char* text : {"Transducer Gain Magnitude", "-15.000", "-5.000", "4.000M",
+                           "Frequency Range:  1.000M to  10.000M"})
+    EXPECT_NE(plain.find(text), std::string::npos) << text << "\n" << plain;
   EXPECT_EQ(t.show("#{cursor_flag} #{scroll_region_upper}-#{scroll_region_lower}"), "0 0-24");
 
   // Keys other than Return change nothing: not drawn, not read as a line end, not kept.

@@ -11,14 +11,10 @@
 // The topics whose names are keywords of a table, and that table.
 static KeywordTable table_of(RefKind kind) {
   switch (kind) {
-    case RefKind::COMMAND:
-      return KW_COMMANDS;
-    case RefKind::SWEEP:
-      return KW_SWEEP_TYPES;
-    case RefKind::ELEMENT:
-      return KW_ELEMENT_TYPES;
-    default:
-      return nullptr;
+    case RefKind::COMMAND: return KW_COMMANDS;
+    case RefKind::SWEEP: return KW_SWEEP_TYPES;
+    case RefKind::ELEMENT: return KW_ELEMENT_TYPES;
+    default: return nullptr;
   }
 }
 
@@ -163,19 +159,13 @@ static void screen_text(std::vector<std::string>& out, const char* text, const E
         in_item = false;
         out.push_back("");
         break;
-      case LineKind::TEXT:
-        out.push_back((in_item ? "    " : "") + unquoted(l.text));
-        break;
-      case LineKind::VERBATIM:
-        out.push_back("  " + unquoted(l.text));
-        break;
+      case LineKind::TEXT: out.push_back((in_item ? "    " : "") + unquoted(l.text)); break;
+      case LineKind::VERBATIM: out.push_back("  " + unquoted(l.text)); break;
       case LineKind::ITEM:
         in_item = true;
         out.push_back(unquoted(l.text));
         break;
-      case LineKind::MESSAGES:
-        message_lines(out);
-        break;
+      case LineKind::MESSAGES: message_lines(out); break;
     }
   }
 }
@@ -203,7 +193,8 @@ static void overview_lines(std::vector<std::string>& out, const RefTopic& t, con
   out.push_back("  " + padded(synopsis.substr(0, end), 37) + " " + t.brief);
   while (end != std::string::npos) {
     size_t next = synopsis.find('\n', end + 1);
-    out.push_back("  " + synopsis.substr(end + 1, next == std::string::npos ? next : next - end - 1));
+    out.push_back("  " +
+                  synopsis.substr(end + 1, next == std::string::npos ? next : next - end - 1));
     end = next;
   }
 }
@@ -296,9 +287,7 @@ static void roff_text(std::string& out, const char* text) {
   for (const MarkupLine& l : parse(text, nullptr)) {
     if (l.kind != LineKind::VERBATIM) end_verbatim();
     switch (l.kind) {
-      case LineKind::BLANK:
-        paragraph = false;
-        break;
+      case LineKind::BLANK: paragraph = false; break;
       case LineKind::TEXT:
         if (!paragraph) out += ".PP\n";
         paragraph = true;
@@ -375,9 +364,7 @@ static void md_text(std::string& out, const char* text) {
         in_item = false;
         out += "\n";
         break;
-      case LineKind::TEXT:
-        out += (in_item ? "  " : "") + md_line(l.text) + "\n";
-        break;
+      case LineKind::TEXT: out += (in_item ? "  " : "") + md_line(l.text) + "\n"; break;
       case LineKind::VERBATIM:
         if (!verbatim) out += "```\n";
         verbatim = true;

@@ -31,9 +31,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-bool is_letter(char ch) {
-  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
+bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 // The word as it is written, not inside a longer word.
 bool has_word(const std::string& text, const std::string& word) {
@@ -69,14 +67,6 @@ const Table EVERY_TABLE[] = {
     {"tune series", KW_TUNE_SERIES},
     {"plot limits", KW_PLOT_LIMITS},
 };
-
-// Every topic's screen lines, one after the other.
-std::string every_topic(const Edition& e) {
-  std::string out;
-  for (const RefTopic* t = REF_TOPICS; t->name != nullptr; ++t)
-    out += joined(ref_topic_lines(*t, e));
-  return out;
-}
 
 // The man page's text without its font changes.
 std::string man_text() {

@@ -151,8 +151,8 @@ const RefTopic REF_TOPICS[] = {
 
     {RefKind::COMMAND, "Title", "Title [text]", "Title [text]", "the title, at most 40 characters",
      "Sets the title shown at the head of listings, tables and graphs. `Title`\n"
-     "alone asks for it on the bottom row after `?`, with a `<` marking the 40th\n"
-     "column; an empty answer empties it.\n"
+     "alone asks for it on the bottom row after `?`, with a `<` just after the\n"
+     "room for 40 characters; an empty answer empties it.\n"
      "\n"
      "  Command? title Two-pole low-pass, 10 MHz\n"},
 

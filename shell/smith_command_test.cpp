@@ -105,7 +105,8 @@ TEST(SmithCommand, OutputChartIsAgainstTheLoadResistance) {
   run.t.run("plot o s\n\n");
   ASSERT_EQ(run.pages.size(), 1u);
   // 100 ohms against 25: a reflection of 0.6.
-  int x = view_pixel_x(run.view(), run.pages[0], 0.6), y = view_pixel_y(run.view(), run.pages[0], 0);
+  int x = view_pixel_x(run.view(), run.pages[0], 0.6),
+      y = view_pixel_y(run.view(), run.pages[0], 0);
   EXPECT_EQ(gfx_read_pixel(run.pages[0], x, y), COLOUR_TEXT);
   EXPECT_EQ(read_text(run.pages[0], 32, 427, 36, COLOUR_TEXT),
             "Output Smith Chart (RL = 25.000 ohms");

@@ -31,8 +31,8 @@ struct GfxStatusLine {
 
 // A text as gfx_text drew it: for the screens that write the page's texts as characters.
 struct GfxText {
-  std::string text;        ///< up to its end or a NUL
-  int x = 0, y = 0;        ///< the left column and the middle row it was drawn at
+  std::string text;         ///< up to its end or a NUL
+  int x = 0, y = 0;         ///< the left column and the middle row it was drawn at
   std::uint8_t colour = 0;  ///< the colour it was drawn in
 };
 

@@ -43,7 +43,8 @@ PageImage page_image(const GraphicsState& g) {
         for (int column = 0; column < g.glyph_width; ++column) {
           int x = left + column, y = top - row;
           if (!gfx_glyph_bit(g.mode, code, row, column) || !gfx_on_screen(g, x, y)) continue;
-          image.ink[static_cast<std::size_t>(g.highest_y - y) * static_cast<std::size_t>(image.width) +
+          image.ink[static_cast<std::size_t>(g.highest_y - y) *
+                        static_cast<std::size_t>(image.width) +
                     static_cast<std::size_t>(x)] = 1;
         }
     }

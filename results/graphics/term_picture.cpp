@@ -176,8 +176,8 @@ static ChafaCanvasConfig* canvas_config(const TermPictureSetup& setup, int width
 // blended away. For braille the page is first brought to the dots, 2 x 4 per cell, each dot
 // then filling its part of the cell whole.
 static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
-                                               const TermPictureSetup& setup, int width,
-                                               int height, int* pixel_width, int* pixel_height) {
+                                               const TermPictureSetup& setup, int width, int height,
+                                               int* pixel_width, int* pixel_height) {
   bool images = setup.protocol != PictureProtocol::SYMBOLS;
   *pixel_width = width * (images ? std::max(setup.cell_width, 1) : 8);
   *pixel_height = height * (images ? std::max(setup.cell_height, 1) : 8);
@@ -194,8 +194,8 @@ static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
 
 // The library's bytes for the page in width x height cells: symbol rows separated by line
 // feeds, or one image.
-static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup,
-                                  int width, int height) {
+static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup, int width,
+                                  int height) {
   ChafaSymbolMap* symbols = nullptr;
   ChafaCanvasConfig* config = canvas_config(setup, width, height, &symbols);
   int pixel_width = 0, pixel_height = 0;

@@ -42,11 +42,11 @@ struct PlotPage {
   bool smith = false;
   bool autoLimits = false;
   bool drawn = true;
-  int kind = SWEEP_LIN;                ///< the entry's kind, for the axes drawn at the end
-  const Circuit* circuit = nullptr;    ///< for the text lines drawn at the end
-  FreqSweep* sweep = nullptr;          ///< where the limits chosen from the values are stored
-  SmithPage chart;                     ///< the Smith chart's texts and points
-  std::vector<PlotPoint> kept;         ///< the graph's points kept for its limits
+  int kind = SWEEP_LIN;              ///< the entry's kind, for the axes drawn at the end
+  const Circuit* circuit = nullptr;  ///< for the text lines drawn at the end
+  FreqSweep* sweep = nullptr;        ///< where the limits chosen from the values are stored
+  SmithPage chart;                   ///< the Smith chart's texts and points
+  std::vector<PlotPoint> kept;       ///< the graph's points kept for its limits
 };
 
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int TEXT_MAX = 99;         // as on the other pages: a 100-character text buffer
+constexpr int TEXT_MAX = 99;          // as on the other pages: a 100-character text buffer
 constexpr int CIRCLE_SEGMENTS = 128;  // chords of a whole circle (a fraction of a pixel off)
 constexpr double TWO_PI = 2 * std::numbers::pi;
 

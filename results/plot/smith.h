@@ -26,12 +26,12 @@ struct SmithPoint {
 
 // What one chart page shows.
 struct SmithPage {
-  std::string title;        ///< the circuit's title
-  std::string date;         ///< the date text of the page head
-  std::string response;     ///< the response line, "Input Smith Chart (RS = 50.000 ohms)"
-  double start = 0;         ///< the entry's frequencies, for the frequency line
+  std::string title;     ///< the circuit's title
+  std::string date;      ///< the date text of the page head
+  std::string response;  ///< the response line, "Input Smith Chart (RS = 50.000 ohms)"
+  double start = 0;      ///< the entry's frequencies, for the frequency line
   double stop = 0;
-  double resistance = 50;   ///< the termination the impedances are normalized to, ohms
+  double resistance = 50;  ///< the termination the impedances are normalized to, ohms
   std::vector<SmithPoint> points;
 };
 

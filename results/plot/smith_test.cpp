@@ -60,8 +60,8 @@ TEST(SmithChart, IsRoundAsSeenAtFourToThreeInBothModes) {
     // The unit circle's reach across and up, in pixels, stands as the pixels' shape.
     double across = d.x(1) - d.x(0), up = d.y(1) - d.y(0);
     EXPECT_NEAR(across / up / c.aspect, 1, 0.015);
-    for (auto [x, y] : {std::pair{d.x(1), d.y(0)}, {d.x(-1), d.y(0)}, {d.x(0), d.y(1)},
-                        {d.x(0), d.y(-1)}})
+    for (auto [x, y] :
+         {std::pair{d.x(1), d.y(0)}, {d.x(-1), d.y(0)}, {d.x(0), d.y(1)}, {d.x(0), d.y(-1)}})
       EXPECT_EQ(gfx_read_pixel(d.g, x, y), COLOUR_GRID) << x << "," << y;
     // The r = 1 circle runs upright through the centre.
     for (int dy : {-2, 2}) EXPECT_EQ(gfx_read_pixel(d.g, d.x(0), c.centre_y + dy), COLOUR_GRID);
@@ -79,12 +79,9 @@ TEST(SmithChart, ReflectionOfTheImpedance) {
     Complex z;
     double re, im;
   } cases[] = {
-      {{50, 0}, 0, 0},
-      {{100, 0}, 1.0 / 3, 0},
-      {{0, 0}, -1, 0},
-      {{std::numeric_limits<double>::infinity(), 0}, 1, 0},
-      {{0, 50}, 0, 1},
-      {{0, -50}, 0, -1},
+      {{50, 0}, 0, 0}, {{100, 0}, 1.0 / 3, 0},
+      {{0, 0}, -1, 0}, {{std::numeric_limits<double>::infinity(), 0}, 1, 0},
+      {{0, 50}, 0, 1}, {{0, -50}, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.z.re);
