@@ -28,7 +28,8 @@ std::vector<double> key_to_page(Network kind, int keys) {
   s.circuit.sweeps = {lin_sweep(1e6, 1e6 + 495e3 * 200, 495e3)};
   s.plot.settings.commandLower = -60;
   s.plot.settings.commandUpper = 10;
-  std::string line = "4 e24\n";  // element 4: a shunt capacitor of the ladder, a capacitor of the dense net
+  std::string line =
+      "4 e24\n";  // element 4: a shunt capacitor of the ladder, a capacitor of the dense net
   std::size_t at = 0;
   Host& h = s.con.host;
   h.write = [](std::string_view) {};

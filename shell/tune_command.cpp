@@ -59,22 +59,16 @@ static KeyPress read_sequence(const PlotDisplay& d) {
     if (b < 0) return {Key::OTHER};  // cut short
     if (b >= 0x40 && b <= 0x7E) {
       switch (b) {
-        case 'A':
-          return {Key::UP};
-        case 'B':
-          return {Key::DOWN};
-        case 'C':
-          return {Key::NEXT_FIELD};
-        case 'D':
-          return {Key::PREVIOUS_FIELD};
-        case 'Z':
-          return {Key::PREVIOUS_FIELD};  // Shift-Tab
+        case 'A': return {Key::UP};
+        case 'B': return {Key::DOWN};
+        case 'C': return {Key::NEXT_FIELD};
+        case 'D': return {Key::PREVIOUS_FIELD};
+        case 'Z': return {Key::PREVIOUS_FIELD};  // Shift-Tab
         case '~':
           if (params == "5") return {Key::PAGE_UP};
           if (params == "6") return {Key::PAGE_DOWN};
           return {Key::OTHER};
-        default:
-          return {Key::OTHER};
+        default: return {Key::OTHER};
       }
     }
     if (static_cast<int>(params.size()) >= SEQUENCE_MAX) return {Key::OTHER};
@@ -117,10 +111,10 @@ struct Tuning {
   FreqSweep* sweep = nullptr;  ///< the first frequency entry
   double low = 0, high = 0;    ///< its limits
   Analysis analysis;
-  std::vector<PlotPoint> ghost;  ///< the curve before tuning
-  bool smith = false;            ///< the page is a Smith chart
+  std::vector<PlotPoint> ghost;        ///< the curve before tuning
+  bool smith = false;                  ///< the page is a Smith chart
   std::vector<SmithPoint> smithGhost;  ///< its locus before tuning
-  bool autoLimits = false;       ///< the limits are still to be chosen from the first curve
+  bool autoLimits = false;             ///< the limits are still to be chosen from the first curve
   bool first = true;
 
   explicit Tuning(Shell& shell) : s(shell) {}
@@ -230,18 +224,10 @@ static void step(Tuning& t, TuneMove move) {
 static After take_key(Tuning& t, const KeyPress& k) {
   if (k.key != Key::NONE) t.message.clear();
   switch (k.key) {
-    case Key::UP:
-      step(t, TuneMove::UP);
-      break;
-    case Key::DOWN:
-      step(t, TuneMove::DOWN);
-      break;
-    case Key::PAGE_UP:
-      step(t, TuneMove::DECADE_UP);
-      break;
-    case Key::PAGE_DOWN:
-      step(t, TuneMove::DECADE_DOWN);
-      break;
+    case Key::UP: step(t, TuneMove::UP); break;
+    case Key::DOWN: step(t, TuneMove::DOWN); break;
+    case Key::PAGE_UP: step(t, TuneMove::DECADE_UP); break;
+    case Key::PAGE_DOWN: step(t, TuneMove::DECADE_DOWN); break;
     case Key::NEXT_FIELD:
       move_field(t, 1);
       t.typed.clear();
@@ -265,13 +251,10 @@ static After take_key(Tuning& t, const KeyPress& k) {
       break;
     }
     case Key::ESCAPE:
-    case Key::BREAK:
-      return After::RESTORE;
-    case Key::END_OF_INPUT:
-      return After::END_OF_INPUT;
+    case Key::BREAK: return After::RESTORE;
+    case Key::END_OF_INPUT: return After::END_OF_INPUT;
     case Key::NONE:
-    case Key::OTHER:
-      break;
+    case Key::OTHER: break;
   }
   return After::STAY;
 }

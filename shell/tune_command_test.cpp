@@ -29,9 +29,7 @@ std::vector<int> keys(std::initializer_list<std::vector<int>> parts) {
   return out;
 }
 
-std::vector<int> text(const std::string& s) {
-  return std::vector<int>(s.begin(), s.end());
-}
+std::vector<int> text(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
 
 const char* const CIRCUIT =
     "rs 50 1\nrl 50 3\nnew elem\nres r1 1 2 50\ncap c1 2 0 100p\nind l1 2 3 1u 50\n\n"
@@ -343,8 +341,7 @@ TEST(TuneCommand, TunesOnTheSmithChartWithTheFirstLocusAsAGhost) {
   for (const char* port : {"i", "o"}) {
     SCOPED_TRACE(port);
     LiveRun run;
-    run.run(std::string("plot ") + port + " s\n\ntune 2\n",
-            keys({PAUSE, PAGE_UP, PAUSE, ESCAPE}));
+    run.run(std::string("plot ") + port + " s\n\ntune 2\n", keys({PAUSE, PAGE_UP, PAUSE, ESCAPE}));
     ASSERT_EQ(run.pages.size(), 2u);
     EXPECT_TRUE(run.t.shell.plot.page.smith);
     EXPECT_EQ(count_colour(run.pages[0], COLOUR_GHOST), 0);
