@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/fixtures.h"
 #include "tests/process.h"
 #include "tests/session.h"
 
@@ -168,6 +169,27 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot002.png"));
     std::filesystem::remove_all(dir);
   }
+}
+
+// Two runs of the program in one image directory: the second numbers on from the first's
+// images and replaces none of them.
+TEST(GraphPages, TwoRunsInOneDirectoryKeepEveryImage) {
+  char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
+  std::string dir = mkdtemp(dir_template);
+  const std::string command =
+      std::string("env TERM=dumb FERROLAN_PLOT_DIR=") + dir + " " + FERROLAN_BINARY;
+  ASSERT_EQ(run_command(command, PLOT_SCRIPT).status, 0);
+  std::string first = read_file(dir + "/plot001.png");
+  ASSERT_FALSE(first.empty());
+  auto modified = std::filesystem::last_write_time(dir + "/plot002.png");
+  ASSERT_EQ(run_command(command, PLOT_SCRIPT).status, 0);
+  for (const char* name : {"plot001.png", "plot002.png", "plot003.png", "plot004.png"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
+  EXPECT_EQ(read_file(dir + "/plot001.png"), first);
+  EXPECT_EQ(std::filesystem::last_write_time(dir + "/plot002.png"), modified);
+  EXPECT_EQ(read_file(dir + "/plot003.png"), first);  // the same page drawn again
+  std::filesystem::remove_all(dir);
 }
 
 // The picture takes the host's size; a sixel image needs the cell size in pixels to fit (over
