@@ -422,7 +422,8 @@ std::vector<std::string> export_finish(ExportRun& run, double z0) {
   std::vector<std::string> text;
   if (run.format == ExportFormat::CSV) {
     if (run.sink == nullptr) text.push_back(csv_header(run.info));
-    for (size_t k = run.sunk; k < run.parts.size(); ++k) text.push_back(std::move(run.parts[k]->text));
+    for (size_t k = run.sunk; k < run.parts.size(); ++k)
+      text.push_back(std::move(run.parts[k]->text));
     return text;
   }
   // The parts hold the file's data lines in order when the frequencies ascend throughout;

@@ -1,5 +1,6 @@
 // Data files of an analysis: the S-parameters as a Touchstone file, every response of every
-// point as a CSV table. The texts are built in memory; the shell writes them to their files.
+// point as a CSV table. The texts are built in parts, on helper threads while the analysis
+// runs; the shell writes them to their files.
 #pragma once
 
 #include <cstdio>
@@ -41,8 +42,8 @@ struct ExportPart {
   std::thread worker;       ///< the helper formatting it, until it is joined
 };
 
-// The points of one analysis in the order they were computed. With a format, every
-// EXPORT_CHUNK points are formatted on a helper thread while the analysis goes on.
+// The points of one analysis in the order they were computed. With a format, every 1024 points
+// are formatted on a helper thread while the analysis goes on.
 struct ExportRun {
   std::vector<ExportPoint> points;
   int entry = 0;         ///< the entry being analysed
