@@ -68,6 +68,14 @@ static bool has_points(SweepWalk w, long count) {
   return true;
 }
 
+long table_point_count(const FreqSweep& e) {
+  SweepWalk w;
+  if (!start_walk(e, PLOT_MODE_TABLE, &w) || !(w.frequency <= w.limit)) return 0;
+  long n = 1;
+  while (advance_walk(&w)) ++n;
+  return n;
+}
+
 constexpr int MAX_THREADS = 8;
 // Without a setting: more threads than this start more slowly than they solve.
 constexpr unsigned DEFAULT_MAX_THREADS = 4;

@@ -22,6 +22,8 @@ struct SweepConsumer {
 constexpr int PLOT_MODE_TABLE = 0;  // ANal
 constexpr int PLOT_MODE_GRAPH = 1;  // Plot
 
+// The number of points the analysis computes for the entry under ANal (PLOT_MODE_TABLE).
+long table_point_count(const FreqSweep& e);
 // ANal (PLOT_MODE_TABLE) and Plot (PLOT_MODE_GRAPH): the whole analysis, messages included.
 void analyze(Console& c, const Circuit& circuit, int plot_mode, const SweepConsumer& consumer);
 // The checks analyze makes before it runs, with its messages ("Element List Empty", "Frequency

@@ -20,7 +20,7 @@ Polar port_response(int inputResponse, Complex z, Termination t) {
   if (polar_undefined(p)) return p;
   const double rho = p.value;
   if (inputResponse == INPUT_VSWR) {
-    p.value = rho > VSWR_REFLECTION_LIMIT ? NOT_GIVEN : (1 + rho) / (1 - rho);
+    p.value = vswr_of(rho);
   } else if (inputResponse == INPUT_MMLOSS) {
     p.value = rho > 1.0 ? NOT_GIVEN : std::sqrt(1 - rho * rho);
   }

@@ -20,6 +20,10 @@ struct PointResult {
 // Reflections above this magnitude have no VSWR (0.98 itself has one, 99).
 constexpr double VSWR_REFLECTION_LIMIT = 0.98;
 
+// The VSWR of a reflection magnitude; NOT_GIVEN above VSWR_REFLECTION_LIMIT.
+inline double vswr_of(double rho) {
+  return rho > VSWR_REFLECTION_LIMIT ? NOT_GIVEN : (1 + rho) / (1 - rho);
+}
 // (z - R) / (z + R) in polar form, R = 1 / the termination's conductance. Not guarded: an
 // infinite R or z = -R gives infinities or not-a-numbers.
 Polar reflection(Complex z, Termination t);

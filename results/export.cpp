@@ -12,20 +12,6 @@
 #include "analysis/responses.h"
 #include "analysis/sparams.h"
 
-SweepConsumer export_consumer(ExportRun& run) {
-  SweepConsumer k;
-  k.begin = [&run](const FreqSweep&) {
-    ++run.entry;
-    return 1;
-  };
-  k.row = [&run](const PointResult& r, int) {
-    run.points.push_back({run.entry, r.frequency, r.port});
-  };
-  k.end = [&run] { ++run.entriesDone; };
-  k.abort = [&run] { run.aborted = true; };
-  return k;
-}
-
 static void put_number(std::string& out, double v) {
   char buffer[32];
   const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -74,53 +60,47 @@ static void put_comment(std::string& out, const std::string& text) {
   out += LINE_END;
 }
 
-std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoint>& points,
-                            double z0) {
-  const double g1 = z0 > 0 ? 1 / z0 : info.source.conductance;
-  const double g2 = z0 > 0 ? 1 / z0 : info.load.conductance;
+// The data line of one point, or its comment line when its S-parameters are undefined; true
+// for a data line.
+static bool touchstone_line(const ExportPoint& p, double g1, double g2, std::string& data,
+                            std::string& left_out) {
+  const SParams s = s_parameters(p.port, g1, g2);
+  if (!s.defined) {
+    put_comment(left_out, "Left out, S-parameters undefined: " + shortest_decimal(p.frequency) +
+                              " Hz");
+    return false;
+  }
+  Row row;
+  put_value(row, p.frequency);
+  for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
+    *row.end++ = ' ';
+    put_value(row, v.re);
+    *row.end++ = ' ';
+    put_value(row, v.im);
+  }
+  *row.end++ = '\r';
+  *row.end++ = '\n';
+  data.append(row.text, row.end);
+  return true;
+}
+
+// The references of a Touchstone file: z0 at both ports, or RS and RL.
+static double reference_at_1(const ExportInfo& info, double z0) {
+  return z0 > 0 ? 1 / z0 : info.source.conductance;
+}
+static double reference_at_2(const ExportInfo& info, double z0) {
+  return z0 > 0 ? 1 / z0 : info.load.conductance;
+}
+
+// Everything before the data lines: the comments, the left-out points, the option line and the
+// keywords of a 2.0 file.
+static std::string touchstone_head(const ExportInfo& info, double z0, size_t written,
+                                   const std::string& left_out) {
+  const double g1 = reference_at_1(info, z0), g2 = reference_at_2(info, z0);
   const std::string r1 = z0 > 0 ? shortest_decimal(z0) : resistance_text(g1);
   const std::string r2 = z0 > 0 ? r1 : resistance_text(g2);
   const bool version2 = g1 != g2;
-
-  // Ascending frequencies, the first of exactly equal ones kept.
-  std::vector<const ExportPoint*> order;
-  order.reserve(points.size());
-  for (const ExportPoint& p : points) order.push_back(&p);
-  std::stable_sort(order.begin(), order.end(), [](const ExportPoint* a, const ExportPoint* b) {
-    return a->frequency < b->frequency;
-  });
-  order.erase(std::unique(order.begin(), order.end(),
-                          [](const ExportPoint* a, const ExportPoint* b) {
-                            return a->frequency == b->frequency;
-                          }),
-              order.end());
-
-  std::string data, left_out;
-  data.reserve(order.size() * 200);
-  size_t written = 0;
-  for (const ExportPoint* p : order) {
-    const SParams s = s_parameters(p->port, g1, g2);
-    if (!s.defined) {
-      put_comment(left_out, "Left out, S-parameters undefined: " + shortest_decimal(p->frequency) +
-                                " Hz");
-      continue;
-    }
-    Row row;
-    put_value(row, p->frequency);
-    for (Complex v : {s.s11, s.s21, s.s12, s.s22}) {
-      *row.end++ = ' ';
-      put_value(row, v.re);
-      *row.end++ = ' ';
-      put_value(row, v.im);
-    }
-    *row.end++ = '\r';
-    *row.end++ = '\n';
-    data.append(row.text, row.end);
-    ++written;
-  }
-
   std::string out;
-  out.reserve(data.size() + 1024);
   put_comment(out, "Title: " + info.title);
   put_comment(out, "Date: " + info.date);
   put_comment(out, std::string("Program: ") + info.edition->program + ", edition of " +
@@ -143,9 +123,34 @@ std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoin
     out += std::string("[Network Data]") + LINE_END;
   }
   put_comment(out, "freq_hz s11_re s11_im s21_re s21_im s12_re s12_im s22_re s22_im");
-  out += data;
-  if (version2) out += std::string("[End]") + LINE_END;
   return out;
+}
+
+static std::string touchstone_tail(const ExportInfo& info, double z0) {
+  return reference_at_1(info, z0) != reference_at_2(info, z0) ? std::string("[End]") + LINE_END
+                                                               : std::string();
+}
+
+std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoint>& points,
+                            double z0) {
+  const double g1 = reference_at_1(info, z0), g2 = reference_at_2(info, z0);
+  // Ascending frequencies, the first of exactly equal ones kept.
+  std::vector<const ExportPoint*> order;
+  order.reserve(points.size());
+  for (const ExportPoint& p : points) order.push_back(&p);
+  std::stable_sort(order.begin(), order.end(), [](const ExportPoint* a, const ExportPoint* b) {
+    return a->frequency < b->frequency;
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [](const ExportPoint* a, const ExportPoint* b) {
+                            return a->frequency == b->frequency;
+                          }),
+              order.end());
+  std::string data, left_out;
+  data.reserve(order.size() * 200);
+  size_t written = 0;
+  for (const ExportPoint* p : order) written += touchstone_line(*p, g1, g2, data, left_out);
+  return touchstone_head(info, z0, written, left_out) + data + touchstone_tail(info, z0);
 }
 
 // ORDER CSV_COLUMNS: the header of the CSV table, the fields of csv_row in the same order.
@@ -222,18 +227,18 @@ static void put_row(Row& out, const ExportInfo& info, const ExportPoint& p, Dela
     put_field(out, s.defined ? v.re : NOT_GIVEN);
     put_field(out, s.defined ? v.im : NOT_GIVEN);
   }
-  const Polar gp = gain_response(t, 1, gs, gl);
+  const Polar gp = gain_response(t, GAIN_GP, gs, gl);
   put_field(out, polar_undefined(gp) ? NOT_GIVEN : decibels(gp.value));
-  put_polar(out, gain_response(t, 2, gs, gl), true);
-  put_polar(out, gain_response(t, 3, gs, gl), false);
-  put_polar(out, gain_response(t, 4, gs, gl), true);
-  put_polar(out, gain_response(t, 5, gs, gl), false);
-  const Polar in = port_response(2, t.zin, info.source);
-  const Polar outp = port_response(2, t.zout, info.load);
+  put_polar(out, gain_response(t, GAIN_V, gs, gl), true);
+  put_polar(out, gain_response(t, GAIN_Z, gs, gl), false);
+  put_polar(out, gain_response(t, GAIN_I, gs, gl), true);
+  put_polar(out, gain_response(t, GAIN_Y, gs, gl), false);
+  const Polar in = port_response(INPUT_RETURN, t.zin, info.source);
+  const Polar outp = port_response(INPUT_RETURN, t.zout, info.load);
   put_field(out, polar_undefined(in) ? NOT_GIVEN : decibels(in.value));
   put_field(out, polar_undefined(outp) ? NOT_GIVEN : decibels(outp.value));
-  put_field(out, port_response(4, t.zin, info.source).value);
-  put_field(out, port_response(4, t.zout, info.load).value);
+  put_field(out, polar_undefined(in) ? NOT_GIVEN : vswr_of(in.value));
+  put_field(out, polar_undefined(outp) ? NOT_GIVEN : vswr_of(outp.value));
   const Stability st = stability(s);
   put_field(out, st.k);
   put_field(out, st.delta);
@@ -247,21 +252,27 @@ static void put_row(Row& out, const ExportInfo& info, const ExportPoint& p, Dela
 
 // The rows of points [from, to) appended to out; the delay at `from` from the point before it
 // when that belongs to the same entry.
-static void csv_rows(const ExportInfo& info, const std::vector<ExportPoint>& points, size_t from,
-                     size_t to, std::string& out) {
+static void csv_rows(const ExportInfo& info, const ExportPoint* points, size_t from, size_t to,
+                     std::string& out) {
   const bool delay = info.edition->has_delay;
   out.reserve(out.size() + (to - from) * 640);
   DelayTrack track;
   if (delay && from > 0) {
     const ExportPoint& p = points[from - 1];
     next_delay(track, p.entry, p.frequency,
-               gain_response(p.port, 1, info.source.conductance, info.load.conductance));
+               gain_response(p.port, GAIN_GP, info.source.conductance, info.load.conductance));
   }
   for (size_t i = from; i < to; ++i) {
     Row row;
     put_row(row, info, points[i], track, delay);
     out.append(row.text, row.end);
   }
+}
+
+static std::string csv_header(const ExportInfo& info) {
+  std::string header = CSV_HEADER;
+  if (info.edition->has_delay) header += ",delay_s";
+  return header + LINE_END;
 }
 
 // Below this many rows the table is formatted on the calling thread alone.
@@ -277,11 +288,10 @@ std::vector<std::string> csv_parts(const ExportInfo& info,
                            ? 1
                            : std::min<unsigned>(cores == 0 ? 1 : cores, CSV_MAX_THREADS);
   std::vector<std::string> texts(parts);
-  texts[0] = CSV_HEADER;
-  if (info.edition->has_delay) texts[0] += ",delay_s";
-  texts[0] += LINE_END;
+  texts[0] = csv_header(info);
   auto format = [&info, &points, &texts, parts](size_t k) {
-    csv_rows(info, points, points.size() * k / parts, points.size() * (k + 1) / parts, texts[k]);
+    csv_rows(info, points.data(), points.size() * k / parts, points.size() * (k + 1) / parts,
+             texts[k]);
   };
   std::vector<std::thread> threads;
   size_t started = 0;  // parts 1..started are formatted by threads of their own
@@ -303,4 +313,134 @@ std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& poi
   std::string out;
   for (const std::string& part : csv_parts(info, points)) out += part;
   return out;
+}
+
+// ---- Formatting while the analysis runs ----
+
+// Points handed to a helper thread at a time, and helpers at work at most.
+constexpr size_t EXPORT_CHUNK = 1024;
+constexpr size_t EXPORT_HELPERS = 4;
+// Points reserved at most ahead of the analysis (beyond, the store grows as it needs).
+constexpr size_t EXPORT_RESERVE_MAX = size_t{1} << 18;
+
+// Writes the complete parts not yet written to the sink, in order, and lets their text go.
+static void sink_parts(ExportRun& run) {
+  if (run.sink == nullptr) return;
+  for (; run.sunk < run.waited; ++run.sunk) {
+    std::string& text = run.parts[run.sunk]->text;
+    if (std::fwrite(text.data(), 1, text.size(), run.sink) != text.size()) run.sinkFailed = true;
+    std::string().swap(text);
+  }
+}
+
+// Waits for the oldest helpers until at most `keep` are at work, then sinks what is complete.
+static void join_helpers(ExportRun& run, size_t keep) {
+  size_t working = 0;
+  for (size_t k = run.waited; k < run.parts.size(); ++k) working += run.parts[k]->worker.joinable();
+  for (size_t k = run.waited; k < run.parts.size() && working > keep; ++k) {
+    if (run.parts[k]->worker.joinable()) {
+      run.parts[k]->worker.join();
+      --working;
+    }
+  }
+  while (run.waited < run.parts.size() && !run.parts[run.waited]->worker.joinable()) ++run.waited;
+  sink_parts(run);
+}
+
+ExportRun::~ExportRun() {
+  for (auto& part : parts) {
+    if (part->worker.joinable()) part->worker.join();
+  }
+}
+
+static void format_part(const ExportRun& run, const ExportPoint* points, ExportPart& part) {
+  if (run.format == ExportFormat::CSV) {
+    csv_rows(run.info, points, part.from, part.to, part.text);
+    return;
+  }
+  part.text.reserve((part.to - part.from) * 200);
+  for (size_t i = part.from; i < part.to; ++i)
+    part.written += touchstone_line(points[i], run.g1, run.g2, part.text, part.leftOut);
+}
+
+// The points not yet handed on, as one more part: on a helper thread, or on this one.
+static void hand_on(ExportRun& run, bool here) {
+  if (!here) join_helpers(run, EXPORT_HELPERS - 1);
+  auto part = std::make_unique<ExportPart>();
+  part->from = run.handed;
+  part->to = run.points.size();
+  run.handed = part->to;
+  ExportPart* p = part.get();
+  run.parts.push_back(std::move(part));
+  const ExportPoint* points = run.points.data();
+  if (!here) {
+    try {
+      p->worker = std::thread([&run, points, p] { format_part(run, points, *p); });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  format_part(run, points, *p);
+  join_helpers(run, EXPORT_HELPERS);
+}
+
+void export_start(ExportRun& run, ExportFormat format, const ExportInfo& info, double z0,
+                  size_t expected) {
+  run.format = format;
+  run.info = info;
+  run.g1 = reference_at_1(info, z0);
+  run.g2 = reference_at_2(info, z0);
+  run.points.reserve(std::min(expected, EXPORT_RESERVE_MAX));
+  if (format == ExportFormat::CSV && run.sink != nullptr) {
+    const std::string header = csv_header(info);
+    if (std::fwrite(header.data(), 1, header.size(), run.sink) != header.size())
+      run.sinkFailed = true;
+  }
+}
+
+SweepConsumer export_consumer(ExportRun& run) {
+  SweepConsumer k;
+  k.begin = [&run](const FreqSweep&) {
+    ++run.entry;
+    return 1;
+  };
+  k.row = [&run](const PointResult& r, int) {
+    // The helpers read the store: it may move only when none is at work.
+    if (run.points.size() == run.points.capacity()) join_helpers(run, 0);
+    run.points.push_back({run.entry, r.frequency, r.port});
+    if (run.format != ExportFormat::NONE && run.points.size() - run.handed >= EXPORT_CHUNK)
+      hand_on(run, false);
+  };
+  k.end = [&run] { ++run.entriesDone; };
+  k.abort = [&run] { run.aborted = true; };
+  return k;
+}
+
+std::vector<std::string> export_finish(ExportRun& run, double z0) {
+  if (run.handed < run.points.size()) hand_on(run, true);
+  join_helpers(run, 0);
+  std::vector<std::string> text;
+  if (run.format == ExportFormat::CSV) {
+    if (run.sink == nullptr) text.push_back(csv_header(run.info));
+    for (size_t k = run.sunk; k < run.parts.size(); ++k) text.push_back(std::move(run.parts[k]->text));
+    return text;
+  }
+  // The parts hold the file's data lines in order when the frequencies ascend throughout;
+  // otherwise the points are sorted and the file made afresh.
+  for (size_t i = 1; i < run.points.size(); ++i) {
+    if (!(run.points[i - 1].frequency < run.points[i].frequency)) {
+      text.push_back(touchstone_text(run.info, run.points, z0));
+      return text;
+    }
+  }
+  size_t written = 0;
+  std::string left_out;
+  for (const auto& part : run.parts) {
+    written += part->written;
+    left_out += part->leftOut;
+  }
+  text.push_back(touchstone_head(run.info, z0, written, left_out));
+  for (auto& part : run.parts) text.push_back(std::move(part->text));
+  text.push_back(touchstone_tail(run.info, z0));
+  return text;
 }

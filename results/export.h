@@ -2,7 +2,10 @@
 // point as a CSV table. The texts are built in memory; the shell writes them to their files.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/driver.h"
@@ -17,17 +20,6 @@ struct ExportPoint {
   TwoPort port;      ///< the reduced two-port at this frequency
 };
 
-// The points of one analysis in the order they were computed.
-struct ExportRun {
-  std::vector<ExportPoint> points;
-  int entry = 0;         ///< the entry being analysed
-  int entriesDone = 0;   ///< entries whose last point has been handed on
-  bool aborted = false;  ///< Ctrl-Break ended the analysis
-};
-
-// Collects every point into run; run must outlive it.
-SweepConsumer export_consumer(ExportRun& run);
-
 // What the file's comment lines tell besides the data.
 struct ExportInfo {
   std::string title;
@@ -36,6 +28,56 @@ struct ExportInfo {
   Termination source;
   Termination load;
 };
+
+// What an ExportRun formats while the analysis runs.
+enum class ExportFormat { NONE, TOUCHSTONE, CSV };
+
+// A run of consecutive points and their text.
+struct ExportPart {
+  size_t from = 0, to = 0;  ///< positions in ExportRun::points
+  std::string text;         ///< the CSV rows, or the Touchstone data lines
+  std::string leftOut;      ///< Touchstone: the comment lines of points left out
+  size_t written = 0;       ///< Touchstone: the data lines
+  std::thread worker;       ///< the helper formatting it, until it is joined
+};
+
+// The points of one analysis in the order they were computed. With a format, every
+// EXPORT_CHUNK points are formatted on a helper thread while the analysis goes on.
+struct ExportRun {
+  std::vector<ExportPoint> points;
+  int entry = 0;         ///< the entry being analysed
+  int entriesDone = 0;   ///< entries whose last point has been handed on
+  bool aborted = false;  ///< Ctrl-Break ended the analysis
+
+  ExportFormat format = ExportFormat::NONE;
+  ExportInfo info{};
+  double g1 = 0, g2 = 0;  ///< Touchstone: the reference conductances
+  std::vector<std::unique_ptr<ExportPart>> parts;
+  size_t handed = 0;  ///< points given to parts
+  size_t waited = 0;  ///< parts before this one are complete
+  /// CSV: where complete parts are written as they come, in order (set before export_start);
+  /// nullptr keeps them all for export_finish.
+  std::FILE* sink = nullptr;
+  size_t sunk = 0;          ///< parts written to the sink
+  bool sinkFailed = false;  ///< a write to the sink failed
+
+  ExportRun() = default;
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+  ~ExportRun();  ///< waits for the helpers
+};
+
+// Sets run up to format its points as they come (TOUCHSTONE on z0 when above 0, else on RS and
+// RL; or CSV, whose header goes to the sink at once), with room for the `expected` points.
+void export_start(ExportRun& run, ExportFormat format, const ExportInfo& info, double z0,
+                  size_t expected);
+// Collects every point into run (formatting as export_start set up); run must outlive it.
+SweepConsumer export_consumer(ExportRun& run);
+// The file of a complete run, in consecutive parts: the CSV table (what the sink has not had
+// of it), or the Touchstone file (made afresh from the points when their frequencies do not
+// ascend throughout). With what went to the sink, the same bytes as csv_text and
+// touchstone_text of run.points.
+std::vector<std::string> export_finish(ExportRun& run, double z0);
 
 // The shortest decimal that reads back to the same double ("50", "1e+06", "-0.25").
 std::string shortest_decimal(double v);

@@ -118,3 +118,54 @@ TEST(Csv, DelayIsEmptyAtEachEntrysFirstPointAndFollowsTheAngleOfS21) {
   EXPECT_GT(d, 1e-9);
   EXPECT_LT(d, 1e-7);
 }
+
+// Points handed to the consumer as the driver hands them: the text formatted on helper threads
+// while they come is the text of all points formatted at the end, for either format, with the
+// frequencies ascending or not, the CSV through a sink or kept.
+TEST(ExportRun, FormattedWhileTheAnalysisRunsGivesTheSameBytes) {
+  Circuit c = ported_circuit(1, 50, 2, 75);
+  c.elements = {res(1, 2, 50), cap(2, 0, 1e-9), ind(1, 0, 1e-6)};
+  std::vector<double> ascending, repeated;
+  for (int n = 0; n < 3000; ++n) ascending.push_back(1e6 + 1e3 * n);
+  repeated = ascending;
+  repeated.insert(repeated.end(), ascending.begin(), ascending.begin() + 1500);
+  const ExportInfo info{"Run", "11/14/2023", &EDITION_FERROLAN, c.source, c.load};
+  for (const auto* frequencies : {&ascending, &repeated}) {
+    const std::vector<ExportPoint> points = points_of(c, *frequencies);
+    for (ExportFormat format : {ExportFormat::TOUCHSTONE, ExportFormat::CSV}) {
+      for (bool sink : {false, true}) {
+        if (sink && format == ExportFormat::TOUCHSTONE) continue;
+        SCOPED_TRACE(testing::Message() << points.size() << " points, format "
+                                        << static_cast<int>(format) << ", sink " << sink);
+        std::FILE* file = sink ? std::tmpfile() : nullptr;
+        std::string text;
+        {
+          ExportRun run;
+          run.sink = file;
+          export_start(run, format, info, 0, points.size() / 2);  // the store grows once
+          const SweepConsumer k = export_consumer(run);
+          k.begin(FreqSweep{});
+          for (const ExportPoint& p : points) {
+            PointResult r{};
+            r.frequency = p.frequency;
+            r.port = p.port;
+            k.row(r, SWEEP_LIN);
+          }
+          k.end();
+          for (const std::string& part : export_finish(run, 0)) text += part;
+          EXPECT_FALSE(run.sinkFailed);
+          EXPECT_GT(run.parts.size(), 2u);
+        }
+        if (file != nullptr) {
+          std::string written(static_cast<size_t>(std::ftell(file)), '\0');
+          std::rewind(file);
+          ASSERT_EQ(std::fread(written.data(), 1, written.size(), file), written.size());
+          std::fclose(file);
+          text = written + text;
+        }
+        EXPECT_TRUE(text == (format == ExportFormat::CSV ? csv_text(info, points)
+                                                         : touchstone_text(info, points, 0)));
+      }
+    }
+  }
+}

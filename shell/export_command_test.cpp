@@ -15,6 +15,7 @@
 
 #include "analysis/matrix.h"
 #include "analysis/sparams.h"
+#include "results/export.h"
 #include "tests/engine_circuits.h"
 #include "tests/fixtures.h"
 #include "tests/session.h"
@@ -252,9 +253,10 @@ TEST_F(ExportCommands, APointWithoutSParametersIsNamedInACommentAndLeftOut) {
   t.run("save t amp\n");
   EXPECT_EQ(t.message(), "");
   const std::string text = read_file("AMP.S2P");
-  char f[40];
-  std::snprintf(f, sizeof f, "%.17g", resonance);
-  EXPECT_NE(text.find("! Left out, S-parameters undefined: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n! Left out, S-parameters undefined: " + shortest_decimal(resonance) +
+                      " Hz\r\n"),
+            std::string::npos)
+      << text;
   std::istringstream lines(text);
   int data = 0;
   for (std::string line; std::getline(lines, line);) {

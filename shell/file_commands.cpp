@@ -81,32 +81,35 @@ static int read_output_option(Console& c, int last) {
   return option;
 }
 
-// The analysis of every frequency entry, without a table, into run. false when it did not run
-// to its end (a message of the analysis, or Ctrl-Break).
-static bool analyse_for_export(Shell& s, ExportRun& run) {
-  analyze(s.con, s.circuit, 0, export_consumer(run));
-  return !run.aborted && run.entriesDone > 0 && run.entriesDone == sweep_count(s.circuit);
+static ExportInfo export_info(Shell& s) {
+  return {s.circuit.title, date_text(s.con), s.con.edition, s.circuit.source, s.circuit.load};
 }
 
-// Writes the text, in its parts, to the host file of the completed name, replacing it only when
-// complete.
-static void write_data_file(Console& c, const std::string& name,
-                            const std::vector<std::string>& text) {
+// SAve Touchstone and SAve CSv: the analysis of every frequency entry, without a table,
+// formatted as it comes. The file of the completed name is opened first and replaced only when
+// the analysis has run to its end and the file is complete: a message of the analysis or a
+// Ctrl-Break during it keeps the old file.
+static void export_file(Shell& s, const std::string& name, ExportFormat format, double z0) {
+  Console& c = s.con;
   const std::string path = host_path(c, name);
   AtomicFile file;
   if (path.empty() || !atomic_open(file, path)) {
     show_error(c, "Can't Open File");
     return;
   }
-  bool written = true;
-  for (const std::string& part : text) {
+  size_t expected = 0;
+  for (const FreqSweep& e : s.circuit.sweeps) expected += static_cast<size_t>(table_point_count(e));
+  ExportRun run;
+  if (format == ExportFormat::CSV) run.sink = file.file;  // the rows go out as they come
+  export_start(run, format, export_info(s), z0, expected);
+  analyze(c, s.circuit, PLOT_MODE_TABLE, export_consumer(run));
+  if (run.aborted || run.entriesDone == 0 || run.entriesDone != sweep_count(s.circuit)) return;
+  bool written = !run.sinkFailed;
+  for (const std::string& part : export_finish(run, z0)) {
     written = written && std::fwrite(part.data(), 1, part.size(), file.file) == part.size();
   }
+  written = written && !run.sinkFailed;
   if (!atomic_commit(file) || !written) show_error(c, "Can't Write File");
-}
-
-static ExportInfo export_info(Shell& s) {
-  return {s.circuit.title, date_text(s.con), s.con.edition, s.circuit.source, s.circuit.load};
 }
 
 // SAve Touchstone name [Z0]: the S-parameters of every frequency entry into NAME.S2P.
@@ -135,9 +138,7 @@ static void save_touchstone(Shell& s) {
     show_error(c, "RS and RL must be Finite");
     return;
   }
-  ExportRun run;
-  if (!analyse_for_export(s, run)) return;
-  write_data_file(c, name, {touchstone_text(export_info(s), run.points, z0)});
+  export_file(s, name, ExportFormat::TOUCHSTONE, z0);
 }
 
 // SAve CSv name: every response of every point into NAME.CSV.
@@ -145,9 +146,7 @@ static void save_csv(Shell& s) {
   Console& c = s.con;
   std::string name;
   if (!read_file_name(c, &name, "CSV")) return;
-  ExportRun run;
-  if (!analyse_for_export(s, run)) return;
-  write_data_file(c, name, csv_parts(export_info(s), run.points));
+  export_file(s, name, ExportFormat::CSV, 0);
 }
 
 void cmd_save(Shell& s) {

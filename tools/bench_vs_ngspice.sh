@@ -9,7 +9,8 @@
 # Then the data files: a sweep of 20,001 points of the 50-node LC ladder written as a Touchstone
 # file (SAve Touchstone) and as a CSV file (SAve CSv), each against the same analysis printing
 # its table to a file (ANal, standard output into a file); the ratio is the export's time over
-# the table's.
+# the table's. For comparison also ANal with the tables copied to a file by SAve Resp (each
+# of the 100 tables committed in turn).
 #
 # FERROLAN=path picks the program to time; otherwise a Release build is made in build-bench/.
 # ngspice is installed with apt-get when it is missing.
@@ -134,6 +135,7 @@ data_network() {
 data_network >"$work/data.net"
 export FERROLAN_DRIVE_A="$work"  # the files are written there
 { cat "$work/data.net"; echo "AN"; echo "QUIT"; } >"$work/data_table.txt"
+{ cat "$work/data.net"; echo "SAVE RESP A:LADDER"; echo "AN"; echo "QUIT"; } >"$work/data_resp.txt"
 { cat "$work/data.net"; echo "SAVE T A:LADDER"; echo "QUIT"; } >"$work/data_touchstone.txt"
 { cat "$work/data.net"; echo "SAVE CS A:LADDER"; echo "QUIT"; } >"$work/data_csv.txt"
 
@@ -149,19 +151,22 @@ elapsed_to_file_us() {  # input
 echo ""
 printf "%-34s %8s %12s %8s\n" "20,001 points, 50-node ladder" points "median ms" ratio
 : >"$work/table.times"
+: >"$work/resp.times"
 : >"$work/touchstone.times"
 : >"$work/csv.times"
 for ((r = 0; r < runs; r++)); do
   elapsed_to_file_us "$work/data_table.txt" >>"$work/table.times"
+  elapsed_to_file_us "$work/data_resp.txt" >>"$work/resp.times"
   elapsed_to_file_us "$work/data_touchstone.txt" >>"$work/touchstone.times"
   elapsed_to_file_us "$work/data_csv.txt" >>"$work/csv.times"
 done
 table=$(median <"$work/table.times")
 rows=$(grep -c '^[0-9]' "$work/LADDER.CSV" || true)
-for what in table touchstone csv; do
+for what in table resp touchstone csv; do
   t=$(median <"$work/$what.times")
   case $what in
     table) label="ANal, table into a file" ;;
+    resp) label="ANal, SAve Resp copy" ;;
     touchstone) label="SAve Touchstone" ;;
     csv) label="SAve CSv" ;;
   esac
