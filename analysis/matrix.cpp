@@ -68,6 +68,12 @@ bool allocate_matrix(Analysis& a) {
       }
     }
   }
+  for (int j = 0; j < a.size; ++j) a.stampColumnRows[j] = 0;
+  for (int i = 0; i < a.size; ++i) {
+    for (uint64_t m = a.stampWritten[i]; m != 0; m &= m - 1) {
+      a.stampColumnRows[std::countr_zero(m)] |= uint64_t{1} << i;
+    }
+  }
   // Whether the stamps write at least half of the entries of rows and columns 1..highestIndex.
   const int h = a.map.highestIndex;
   const uint64_t columns = ((uint64_t{2} << h) - 1) & ~uint64_t{1};
@@ -425,7 +431,9 @@ void build_matrix(Analysis& a, Elimination how) {
       eliminate_node_plain(a, k);
     }
   } else {
-    index_columns(a);
+    // The column sets of the stamps' entries, known once per analysis (index_columns would
+    // give the same from the rows just brought home).
+    std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
     for (int k = a.map.highestIndex; k >= 3; --k) {
       choose_pivot_sparse(a, k);
       eliminate_sparse(a, k);

@@ -62,6 +62,7 @@ struct Analysis {
   double* rows[MAX_NODE_INDEX + 1] = {};   ///< row references
   uint64_t written[MAX_NODE_INDEX + 1] = {};  ///< per row: columns written since the clear
   uint64_t stampWritten[MAX_NODE_INDEX + 1] = {};  ///< per row: the columns the stamps write
+  uint64_t stampColumnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: the rows stamps write in
   bool denseStamps = false;                ///< the stamps write half of rows and columns 1..
   uint64_t columnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: its rows in written (FAST)
   double frequency = 0.0;                  ///< hertz, the current point
