@@ -786,3 +786,26 @@ TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
     EXPECT_NE(out.find("  2   CAP         c1  2  0         1.0000n"), std::string::npos);
   }
 }
+
+// A batch run on a terminal writes the plain transcript, as into a file, and takes nothing of
+// the terminal; its message ends it with status 1.
+TEST(TmuxEndToEnd, BatchRunOnATerminalWritesThePlainTranscript) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  std::ofstream(t.dir() + "/batch.sh")
+      << "\"$BIN\" -c 'rs 50 1;list;bogus;list elem' 2>\"$DIR/err\"\n"
+         "echo $? > \"$DIR/status.tmp\"\n"
+         "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+         "sleep 60\n";
+  t.start(80, 25, "tmux-256color", "sh batch.sh");
+  ASSERT_EQ(t.exit_status(), "1");
+  EXPECT_EQ(t.file("err"), "ferrolan: -c:3: Illegal Command");
+  const std::vector<std::string> rows = t.rows();
+  const std::vector<std::string> expected = {
+      "", BANNER, "Command? rs 50 1", "Command? list", "", "", "    RS =  50.00  1",
+      "    RL =  INF   0", "Command? bogus", "? Illegal Command"};
+  ASSERT_GE(rows.size(), expected.size());
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r;
+  for (const std::string& r : rows) EXPECT_EQ(r.find("list elem"), std::string::npos) << r;
+  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+}
