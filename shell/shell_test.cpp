@@ -146,3 +146,46 @@ TEST(CommandCycle, DispatchesEveryCommandByItsShortestForm) {
   EXPECT_EQ(quit.run("QUIT\nnew\n"), 0);
   EXPECT_FALSE(quit.screen.status_line);
 }
+
+// A batch run (Host::batch): the first message ends it with EXIT_MESSAGE, its text and input
+// line kept; no input after it is read. Without batch, the same lines run to their end.
+TEST(BatchSession, FirstMessageEndsTheRunWithItsLine) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* message;
+    size_t left;  // bytes of the lines after the message's line, none of which is read
+  };
+  const Case cases[] = {
+      {"rs 50 1\r\nbogus\r\nrs 75 1\r\n", 2, "Illegal Command", 9},
+      // A dialog's line counts as the line it stands on.
+      {"new elem\nres r1 1 2 50\nres r2 2 2 50\nres r3 2 0 50\n\nlist\n", 3, "Nodes must Differ",
+       20},
+      // A message shown by the command after the line was read, on that line.
+      {"new elem\nres r1 1 2 50\n\nnew freq\nsingle 1M\n\nanal\nlist\n", 7,
+       "Illegal Termination(s)", 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.script);
+    TestSession t;
+    t.shell.con.host.batch = true;
+    EXPECT_EQ(t.run(k.script), EXIT_MESSAGE);
+    EXPECT_EQ(t.shell.con.messages_shown, 1);
+    EXPECT_EQ(t.shell.con.last_message, k.message);
+    EXPECT_EQ(t.shell.con.last_message_line, k.line);
+    EXPECT_GE(t.input.size() - t.input_pos, k.left);
+    TestSession interactive;
+    EXPECT_EQ(interactive.run(k.script), 0);
+    EXPECT_EQ(interactive.input_pos, interactive.input.size());
+  }
+}
+
+TEST(BatchSession, StartFileLoadedBeforeTheFirstPrompt) {
+  TestSession t;
+  t.shell.con.host.batch = true;
+  t.shell.sh.start_file = "/nonexistent/amp.ckt";
+  EXPECT_EQ(t.run("list\n"), EXIT_MESSAGE);
+  EXPECT_EQ(t.shell.con.last_message, "Can't Open File");
+  EXPECT_EQ(t.shell.con.last_message_line, 0);
+  EXPECT_EQ(t.input_pos, 0u);  // not a byte of the script read
+}
