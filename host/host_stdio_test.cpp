@@ -152,8 +152,9 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.env);
-    char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
-    std::string dir = mkdtemp(dir_template);
+    TempDir tmp("pages");
+    const std::string& dir = tmp.path;
+    ASSERT_FALSE(dir.empty());
     CommandRun r = run_command(
         std::string("env ") + k.env + " FERROLAN_PLOT_DIR=" + dir + " " + FERROLAN_BINARY,
         PLOT_SCRIPT);
@@ -167,15 +168,15 @@ TEST(GraphPages, PipedOutputCarriesNoPictureOnlyTheImages) {
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot001.png"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/plot002.png"));
-    std::filesystem::remove_all(dir);
   }
 }
 
 // Two runs of the program in one image directory: the second numbers on from the first's
 // images and replaces none of them.
 TEST(GraphPages, TwoRunsInOneDirectoryKeepEveryImage) {
-  char dir_template[] = "/tmp/ferrolan-pages-XXXXXX";
-  std::string dir = mkdtemp(dir_template);
+  TempDir tmp("pages");
+  const std::string& dir = tmp.path;
+  ASSERT_FALSE(dir.empty());
   const std::string command =
       std::string("env TERM=dumb FERROLAN_PLOT_DIR=") + dir + " " + FERROLAN_BINARY;
   ASSERT_EQ(run_command(command, PLOT_SCRIPT).status, 0);
@@ -189,7 +190,6 @@ TEST(GraphPages, TwoRunsInOneDirectoryKeepEveryImage) {
   EXPECT_EQ(read_file(dir + "/plot001.png"), first);
   EXPECT_EQ(std::filesystem::last_write_time(dir + "/plot002.png"), modified);
   EXPECT_EQ(read_file(dir + "/plot003.png"), first);  // the same page drawn again
-  std::filesystem::remove_all(dir);
 }
 
 // The picture takes the host's size; a sixel image needs the cell size in pixels to fit (over

@@ -1,6 +1,5 @@
 // Tests of the Plot command, whole pages drawn in a session.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "analysis/driver.h"
 #include "results/graphics/page_image.h"
 #include "results/plot/plot_test_support.h"
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 namespace {
@@ -34,12 +34,6 @@ struct PlotRun {
     return n;
   }
 };
-
-std::string temp_dir() {
-  char pattern[] = "/tmp/ferrolan_plot_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
-}
 
 // The points the analysis hands over for a circuit, from a run of its own.
 std::vector<PointResult> analysed_points(const Circuit& circuit) {
@@ -236,18 +230,21 @@ TEST(PlotCommandRun, CtrlBreakWhileDrawingLeavesAtOnce) {
 }
 
 TEST(PlotCommandRun, EndOfInputDuringTheWaitEndsThePageAndTheRun) {
-  std::string dir = temp_dir();
+  TempDir tmp("plot");
+  const std::string& dir = tmp.path;
+  ASSERT_FALSE(dir.empty());
   PlotRun run({lin_entry(1e6, 10e6, 1e6)});
   run.t.env["FERROLAN_PLOT_DIR"] = dir;
   EXPECT_EQ(run.t.run("plot g m -20 0\n"), 0);
   EXPECT_EQ(run.pages.size(), 1u);
   EXPECT_EQ(run.plot().device.display, GfxDisplay::TEXT);
   EXPECT_TRUE(std::filesystem::exists(dir + "/plot001.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PlotCommandRun, SavesEveryPageAsItsImage) {
-  std::string dir = temp_dir() + "/made/by/plot";
+  TempDir tmp("plot");
+  ASSERT_FALSE(tmp.path.empty());
+  std::string dir = tmp.path + "/made/by/plot";
   PlotRun run({lin_entry(1e6, 10e6, 1e6), log_entry(1e3, 1e6, 10)});
   run.t.env["FERROLAN_PLOT_DIR"] = dir;
   run.t.run("plot g m -20 0\n\n\nplot g a -180 180\n\n\n");
@@ -264,11 +261,12 @@ TEST(PlotCommandRun, SavesEveryPageAsItsImage) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
   EXPECT_TRUE(run.plot().saveError.empty());
-  std::filesystem::remove_all(std::filesystem::path(dir).parent_path().parent_path().parent_path());
 }
 
 TEST(PlotCommandRun, ASecondRunInTheSameDirectoryKeepsTheImagesOfTheFirst) {
-  std::string dir = temp_dir();
+  TempDir tmp("plot");
+  const std::string& dir = tmp.path;
+  ASSERT_FALSE(dir.empty());
   std::vector<PageImage> shown;
   for (const char* script : {"plot g m -20 0\n\n\n", "plot g a -180 180\n\n\n"}) {
     PlotRun run({lin_entry(1e6, 10e6, 1e6), log_entry(1e3, 1e6, 10)});
@@ -286,7 +284,6 @@ TEST(PlotCommandRun, ASecondRunInTheSameDirectoryKeepsTheImagesOfTheFirst) {
   }
   EXPECT_NE(shown[0].rgb, shown[2].rgb);  // the second run's pages are other pictures
   EXPECT_FALSE(std::filesystem::exists(dir + "/plot005.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PlotCommandRun, ImagesNumberOnFromTheHighestInTheDirectoryAndWidenPastThreeDigits) {
@@ -305,7 +302,9 @@ TEST(PlotCommandRun, ImagesNumberOnFromTheHighestInTheDirectoryAndWidenPastThree
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
-    std::string dir = temp_dir();
+    TempDir tmp("plot");
+    const std::string& dir = tmp.path;
+    ASSERT_FALSE(dir.empty());
     for (const std::string& name : c.present) std::fclose(std::fopen((dir + "/" + name).c_str(), "w"));
     PlotRun run({lin_entry(1e6, 10e6, 1e6)});
     run.t.env["FERROLAN_PLOT_DIR"] = dir;
@@ -313,7 +312,6 @@ TEST(PlotCommandRun, ImagesNumberOnFromTheHighestInTheDirectoryAndWidenPastThree
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + c.first));
     for (const std::string& name : c.present)
       EXPECT_EQ(std::filesystem::file_size(dir + "/" + name), 0u) << name;  // left as it was
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -345,7 +343,9 @@ TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
   bool update = std::getenv("FERROLAN_UPDATE_FIXTURES") != nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    std::string dir = temp_dir();
+    TempDir tmp("plot");
+    const std::string& dir = tmp.path;
+    ASSERT_FALSE(dir.empty());
     PlotRun run({c.sweep}, *c.edition);
     run.t.env["FERROLAN_PLOT_DIR"] = dir;
     run.t.run(c.script);
@@ -365,6 +365,5 @@ TEST(PlotCommandRun, PagesMatchTheirReferenceImages) {
       moved += got.rgb[i] != want.rgb[i] || got.rgb[i + 1] != want.rgb[i + 1] ||
                got.rgb[i + 2] != want.rgb[i + 2];
     EXPECT_EQ(moved, 0);
-    std::filesystem::remove_all(dir);
   }
 }

@@ -1,6 +1,5 @@
 // Whole sessions of Plot Input Smith, Plot Output Smith and Auto limits.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "results/graphics/page_image.h"
 #include "results/plot/plot_test_support.h"
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 namespace {
@@ -176,8 +176,9 @@ TEST(SmithCommand, CtrlBreakAtTheChartEndsTheAnalysis) {
   EXPECT_EQ(waiting.t.message(), "Illegal Option");
 
   // While the points come in: no wait, and the saved image holds the chart and what was reached.
-  char pattern[] = "/tmp/ferrolan_smith_XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  TempDir tmp("smith");
+  const std::string& dir = tmp.path;
+  ASSERT_FALSE(dir.empty());
   ChartRun drawing(c);
   drawing.t.env["FERROLAN_PLOT_DIR"] = dir;
   int polls = 0;
@@ -196,7 +197,6 @@ TEST(SmithCommand, CtrlBreakAtTheChartEndsTheAnalysis) {
   for (std::size_t i = 0; i < saved.rgb.size(); i += 3)
     red += saved.rgb[i] == 255 && saved.rgb[i + 1] == 0 && saved.rgb[i + 2] == 0;
   EXPECT_GT(red, 0);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(AutoLimits, ChosenFromTheEntryAndStoredAsTheDialogWould) {

@@ -81,7 +81,9 @@ TEST(PageImage, UnwritablePathFailsAndLeavesNoFile) {
 TEST(PageImage, WithoutReplaceAnExistingFileStaysAsItWas) {
   GraphicsState g;
   gfx_open(g, MODE_225);
-  std::string path = testing::TempDir() + "page_image_kept.png";
+  TempDir dir("page-image");
+  ASSERT_FALSE(dir.path.empty());
+  std::string path = dir.path + "/page_image_kept.png";
   std::FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("older", f);
@@ -97,5 +99,4 @@ TEST(PageImage, WithoutReplaceAnExistingFileStaysAsItWas) {
   EXPECT_TRUE(read_png(path, &back, &error)) << error;
   EXPECT_EQ(back.height, 225);
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
-  std::remove(path.c_str());
 }
