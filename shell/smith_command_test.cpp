@@ -145,6 +145,46 @@ TEST(SmithCommand, EveryMessageAndNothingDrawn) {
   EXPECT_EQ(dialog.count("Limits: "), 2);
 }
 
+TEST(SmithCommand, TheAnalysisChecksComeBeforeTheTerminations) {
+  // Each circuit lacks what the analysis checks in turn; the terminations are infinite as well.
+  Circuit empty = ported_circuit(1, 0, 2, 0);
+  Circuit no_entries = ports_with({res(1, 0, 100)});
+  no_entries.sweeps.clear();
+  Circuit no_ports = ports_with({res(1, 0, 100)});
+  no_ports.source.node = 0;
+  Circuit ready = ports_with({res(1, 0, 100)});
+  struct Case {
+    const char* name;
+    const Circuit* circuit;
+    const char* input;   ///< the message of Plot Input Smith
+    const char* output;  ///< the message of Plot Output Smith
+  } cases[] = {
+      {"no elements", &empty, "Element List Empty", "Element List Empty"},
+      {"no entries", &no_entries, "Frequency List Empty", "Frequency List Empty"},
+      {"no source node", &no_ports, "Illegal Termination(s)", "Illegal Termination(s)"},
+      {"everything but the terminations", &ready, "RS must be Finite", "RL must be Finite"},
+  };
+  struct Command {
+    const char* script;
+    bool smith, output;
+  } commands[] = {{"plot i s\n", true, false}, {"plot o s\n", true, true},
+               {"plot i m 0 1\n", false, false}};
+  for (const Case& c : cases) {
+    for (const Command& plot : commands) {
+      SCOPED_TRACE(std::string(c.name) + ": " + plot.script);
+      ChartRun run(*c.circuit);
+      run.t.run(std::string("rs inf\nrl inf\n") + plot.script);
+      // A graph of magnitudes has no use for the terminations' values: it is drawn.
+      if (!plot.smith && c.circuit == &ready) {
+        EXPECT_EQ(run.pages.size(), 1u);
+        continue;
+      }
+      EXPECT_EQ(run.t.message(), plot.output ? c.output : c.input);
+      EXPECT_TRUE(run.pages.empty());
+    }
+  }
+}
+
 TEST(SmithCommand, PlainPlotDrawsTheChartAgainWithoutAskingForLimits) {
   for (const Edition* e : EDITIONS) {
     SCOPED_TRACE(e->program);
