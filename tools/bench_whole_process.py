@@ -11,7 +11,9 @@ and of the peak resident memory, and the ratio of ngspice's wall time to each pr
 
 Programs: `ferrolan` (the default threads) and `ferrolan-1` (FERROLAN_THREADS=1) from
 build-bench/ (built in Release unless FERROLAN names a binary), `ngspice -b`, and `empty`, a
-static program that does nothing (the floor of starting a process here). --program adds one,
+static program that does nothing (the floor of starting a process here). Every program but
+ngspice (installed) is started from a copy written into a scratch directory in one piece, so that
+the page cache holds them all alike (see settled_copy). --program adds one,
 for example a build from before a change: --program before=/tmp/old/ferrolan.
 
 Jobs: quit (the program started and ended at once; ngspice reads a one-resistor deck and
@@ -125,6 +127,24 @@ def run_once(argv, env, stdin_path, cwd):
     return t1 - t0, usage.ru_utime + usage.ru_stime
 
 
+def settled_copy(path, work, copies):
+    """A copy of the program at path, written into work in one piece (once per path).
+
+    How a file was written decides how the page cache holds it: a linker writes its output in
+    small pieces, and every start of that file then costs about 0.2 ms more here than a start of
+    the same bytes written in one piece, as an installed copy is, until the file is read afresh.
+    Every program timed here is started from such a copy, whoever wrote it."""
+    if path not in copies:
+        with open(path, "rb") as f:
+            data = f.read()
+        copy = os.path.join(work, "program%d" % len(copies))
+        with open(copy, "wb") as f:
+            f.write(data)
+        os.chmod(copy, 0o755)
+        copies[path] = copy
+    return copies[path]
+
+
 def build_empty(work):
     src = os.path.join(work, "empty.cpp")
     exe = os.path.join(work, "empty")
@@ -212,6 +232,9 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         programs.append(("empty", [build_empty(work)], {}, False))
+        copies = {}
+        programs = [(name, [settled_copy(argv[0], work, copies)] + argv[1:] if name != "ngspice"
+                     else argv, env, takes_deck) for name, argv, env, takes_deck in programs]
         peak = build_peak(work)
         jobs = make_jobs(work, ferrolan, wanted)
         print("%-14s %-12s %10s %10s %8s %9s" % ("job", "program", "wall ms", "cpu ms",
