@@ -34,7 +34,7 @@ enum class Tail {
   RESISTANCE,  ///< an optional series resistance, 0 when left out
 };
 
-struct ValueSpec {
+struct ValueRules {
   int count;              ///< fixed slots read from slot 0
   ValueField fields[4];
   Tail tail;
@@ -53,7 +53,7 @@ constexpr ValueField Q_VALUE = {1, 1e5, "Illegal Q Value"};
 constexpr ValueField Q_FREQ = {1, 1e10, "Illegal Frequency"};
 
 // ORDER ELEMENT_TYPES: one row per type code, Res (1) to Trans (11).
-constexpr ValueSpec VALUE_SPECS[11] = {
+constexpr ValueRules VALUE_RULES[11] = {
     {1, {{0.01, 1e7, "Illegal Resistor Value"}}, Tail::END, NO_FIELD},
     {1, {{LIMIT_1E_14, 1, "Illegal Capacitor Value"}}, Tail::Q, NO_FIELD},
     {1, {INDUCTOR}, Tail::Q, NO_FIELD},
@@ -77,31 +77,31 @@ constexpr ValueSpec VALUE_SPECS[11] = {
 
 }  // namespace
 
-static const ValueSpec* spec_of(int type) {
-  return type >= EL_RES && type <= EL_TRANS ? &VALUE_SPECS[type - 1] : nullptr;
+static const ValueRules* rules_of(int type) {
+  return type >= EL_RES && type <= EL_TRANS ? &VALUE_RULES[type - 1] : nullptr;
 }
 
 int element_value_slots(int type) {
-  const ValueSpec* spec = spec_of(type);
-  if (spec == nullptr) return 0;
-  switch (spec->tail) {
-    case Tail::END: return spec->count;
-    case Tail::Q: return spec->count + 2;
-    case Tail::RESISTANCE: return spec->count + 1;
+  const ValueRules* rules = rules_of(type);
+  if (rules == nullptr) return 0;
+  switch (rules->tail) {
+    case Tail::END: return rules->count;
+    case Tail::Q: return rules->count + 2;
+    case Tail::RESISTANCE: return rules->count + 1;
   }
-  return spec->count;
+  return rules->count;
 }
 
 bool element_value_rule(int type, int slot, EntryValueRule* rule) {
-  const ValueSpec* spec = spec_of(type);
-  if (spec == nullptr || slot < 0 || slot >= element_value_slots(type)) return false;
-  const ValueField* f = &spec->fields[0];
-  if (slot < spec->count) {
-    f = &spec->fields[slot];
-  } else if (spec->tail == Tail::Q) {
-    f = slot == spec->count ? &Q_VALUE : &Q_FREQ;
+  const ValueRules* rules = rules_of(type);
+  if (rules == nullptr || slot < 0 || slot >= element_value_slots(type)) return false;
+  const ValueField* f = &rules->fields[0];
+  if (slot < rules->count) {
+    f = &rules->fields[slot];
+  } else if (rules->tail == Tail::Q) {
+    f = slot == rules->count ? &Q_VALUE : &Q_FREQ;
   } else {
-    f = &spec->resistance;
+    f = &rules->resistance;
   }
   *rule = {f->low, f->high, f->message};
   return true;
@@ -138,7 +138,7 @@ static bool printable_name(const std::string& name) {
 }
 
 static Attempt read_values(Console& c, Element& e) {
-  const ValueSpec& rules = VALUE_SPECS[e.type - 1];
+  const ValueRules& rules = VALUE_RULES[e.type - 1];
   for (int slot = 0; slot < rules.count; ++slot) {
     const ValueField& f = rules.fields[slot];
     if (!take_real(c, &e.values[slot], f.low, f.high)) return refuse(c, f.message);
@@ -315,10 +315,10 @@ std::string element_entry_text(const Element& e) {
   out += e.name.empty() ? " ,," : " " + e.name;
   int nodes = (e.type == EL_GM || e.type == EL_XFRMR) ? 4 : e.type == EL_TRANS ? 3 : 2;
   for (int k = 0; k < nodes; ++k) out += " " + std::to_string(e.nodes[k]);
-  const ValueSpec* spec = spec_of(e.type);
-  if (spec == nullptr) return out;
-  for (int slot = 0; slot < spec->count; ++slot) out += " " + format_typed(e.values[slot]);
-  switch (spec->tail) {
+  const ValueRules* rules = rules_of(e.type);
+  if (rules == nullptr) return out;
+  for (int slot = 0; slot < rules->count; ++slot) out += " " + format_typed(e.values[slot]);
+  switch (rules->tail) {
     case Tail::END:
       break;
     case Tail::Q:  // the Q, then its frequency, each only where given
@@ -328,7 +328,7 @@ std::string element_entry_text(const Element& e) {
       }
       break;
     case Tail::RESISTANCE:  // 0 stands for a resistance left out
-      if (e.values[spec->count] != 0) out += " " + format_typed(e.values[spec->count]);
+      if (e.values[rules->count] != 0) out += " " + format_typed(e.values[rules->count]);
       break;
   }
   return out;

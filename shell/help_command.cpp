@@ -8,7 +8,7 @@
 #include "shell/commands.h"
 #include "shell/reference.h"
 
-constexpr int HELP_PAGE_ROWS = 24;
+constexpr int HELP_PAGE_ROWS = SCREEN_TEXT_ROWS;  // a page fills the rows above the status line
 
 // Where a person reads at the keyboard, each full page waits for Return (a Ctrl-C there goes
 // back to the prompt, the page left standing). Otherwise the lines follow one another as a
@@ -33,13 +33,13 @@ static void show_pages(Console& c, const std::vector<std::string>& lines) {
     }
     if (page + 1 == pages) break;
     clear_prompt_area(c);
-    cursor_to(c, 2, 25);
+    cursor_to(c, 2, SCREEN_STATUS_ROW);
     console_write(c, "Page " + std::to_string(page + 1) + " of " + std::to_string(pages) +
                          "  Return: more  Ctrl-C: end ");
     cursor_on(c);
     BreakPhase was = set_break_phase(c, BreakPhase::PROMPT);
     std::string typed;
-    c.last_status = read_rest_of_line(c, &typed, 80);
+    c.last_status = read_rest_of_line(c, &typed, SCREEN_COLUMNS);
     set_break_phase(c, was);
     cursor_off(c);
   }

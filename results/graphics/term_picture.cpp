@@ -1,3 +1,5 @@
+// The terminal picture of a page: the page's terminal, the picture's size in cells, its pixels
+// pooled to the cells, and the bytes that show it (with the texts as characters in symbols).
 #include "results/graphics/term_picture.h"
 
 #include <chafa.h>
@@ -5,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "console/output.h"
 
 // chafa's sequences of the terminal the environment describes; the caller unrefs it.
 static ChafaTermInfo* detect_term_info(const std::vector<std::string>& environment) {
@@ -334,8 +338,7 @@ static std::string placed_texts(const PageImage& image, const TermPictureSetup& 
     std::size_t first = t.text.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     std::string text = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
-    for (char& ch : text)
-      if (ch < 32 || ch > 126) ch = ' ';
+    blank_control_characters(&text);
     long long x = t.left + static_cast<long long>(first) * image.cell_width;
     int column = static_cast<int>(std::floor(static_cast<double>(x) * width / image.width));
     int row = static_cast<int>(std::floor(static_cast<double>(t.middle) * height / image.height));

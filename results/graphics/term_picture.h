@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal.h"
 #include "results/graphics/page_image.h"
 
 enum class PictureProtocol { SYMBOLS, SIXEL, KITTY, ITERM2 };
@@ -15,8 +16,9 @@ struct TermPictureSetup {
   int colours = 256;    ///< 16777216 (direct colour), 256, 16 or 8, for symbols
   bool braille = true;  ///< symbols in braille dots; false: block elements
   bool direct = false;  ///< braille dots written directly, not by the picture library (faster)
-  int columns = 80;     ///< the terminal's size in cells
-  int rows = 24;
+  // The terminal's size in cells; until it is known, the console's width and its text rows.
+  int columns = SCREEN_COLUMNS;
+  int rows = SCREEN_TEXT_ROWS;
   int cell_width = 10;  ///< pixels per cell, as the terminal reports them (or a usual guess)
   int cell_height = 20;
   std::vector<std::string> environment;  ///< the entries it was detected from

@@ -19,7 +19,7 @@ static int read_lower_limit(Console& c, double* lower) {
 
 bool plot_command(Console& c, PlotSettings& s) {
   s.askLimits = 0;
-  s.autoLimits = 0;
+  s.autoLimits = false;
   int response = next_token(c, KW_PLOT_RESPONSES);
   c.last_status = response;
   if (response == TOK_EOL) return true;
@@ -49,7 +49,7 @@ bool plot_command(Console& c, PlotSettings& s) {
   c.last_status = status;
   if (status == 1) {  // Auto
     if (!expect_end_of_line(c)) return false;
-    s.autoLimits = 1;
+    s.autoLimits = true;
     s.response = response;
     s.part = part;
     return true;
@@ -129,7 +129,7 @@ int plot_limits_dialog(Console& c, PlotSettings& s, FreqSweep& sweep) {
 }
 
 int plot_choose_limits(Console& c, PlotSettings& s, FreqSweep& sweep, double* low, double* high) {
-  if (s.autoLimits == 1) return PLOT_LIMITS_AUTO;
+  if (s.autoLimits) return PLOT_LIMITS_AUTO;
   double candidate = s.commandLower != NOT_GIVEN ? s.commandLower : sweep.plotLow;
   if (s.askLimits == 1 || candidate == NOT_GIVEN) {
     int answer = plot_limits_dialog(c, s, sweep);

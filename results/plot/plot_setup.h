@@ -33,7 +33,7 @@ struct PlotSettings {
   double commandLower = NOT_GIVEN;  ///< limits typed on the command line, or NOT_GIVEN
   double commandUpper = NOT_GIVEN;
   int askLimits = 0;  ///< 1: the last Plot named a response and a part, no limits
-  int autoLimits = 0;  ///< 1: the last Plot asked for Auto limits
+  bool autoLimits = false;  ///< the last Plot asked for Auto limits
 };
 
 // The previous frequency and angle of the same entry, for the group delay.
