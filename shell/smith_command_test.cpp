@@ -147,8 +147,8 @@ TEST(SmithCommand, TheAnalysisChecksComeBeforeTheTerminations) {
   struct Command {
     const char* script;
     bool smith, output;
-  } commands[] = {{"plot i s\n", true, false}, {"plot o s\n", true, true},
-               {"plot i m 0 1\n", false, false}};
+  } commands[] = {
+      {"plot i s\n", true, false}, {"plot o s\n", true, true}, {"plot i m 0 1\n", false, false}};
   for (const Case& c : cases) {
     for (const Command& plot : commands) {
       SCOPED_TRACE(std::string(c.name) + ": " + plot.script);
