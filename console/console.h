@@ -29,7 +29,7 @@ inline constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
 // What Host::read_char returns besides a byte 0..255.
 constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
-constexpr int HOST_NO_KEY = -3; // no key came within a wait for one (Host::read_key)
+constexpr int HOST_NO_KEY = -3;  // no key came within a wait for one (Host::read_key)
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
 // Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.

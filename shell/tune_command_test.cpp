@@ -47,7 +47,7 @@ struct LiveRun {
   std::vector<std::vector<PictureRow>> rows;
   int hides = 0;
   bool live = true;
-  bool up = false;  ///< a live page is up
+  bool up = false;                             ///< a live page is up
   std::vector<std::string> screenAtFirstPage;  ///< rows 1 to 24 when the first page went up
 
   explicit LiveRun(const Edition& edition = EDITION_FERROLAN) : t(edition) {
