@@ -1,7 +1,8 @@
 // Element and frequency entry dialogs.
 #include "circuit/entry.h"
 
-#include <cstdio>
+#include <charconv>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -232,6 +233,18 @@ static bool make_room(std::vector<Record>& list) {
   return true;
 }
 
+// The entry line's prompt: the line number right-aligned in five columns, then three blanks
+// (what "%5d %2s" with an empty string writes), without the formatted-output machinery.
+static std::string entry_prompt(int n) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  const size_t count = static_cast<size_t>(end - digits);
+  std::string prompt(count < 5 ? 5 - count : 0, ' ');
+  prompt.append(digits, count);
+  prompt.append("   ");
+  return prompt;
+}
+
 // The dialog shared by both lists: prompt on the remembered line, read, retry on a refused
 // field, link on success. Ctrl-Break while it waits comes back here as BreakToEntry.
 template <typename Record, typename ReadFields>
@@ -252,9 +265,7 @@ static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields 
     do {
       restore_cursor(c);
       erase_line(c);
-      char prompt[32];
-      std::snprintf(prompt, sizeof prompt, "%5d %2s", n, "");
-      console_write(c, prompt);
+      console_write(c, entry_prompt(n));
       cursor_on(c);
       offer_entry_line(c, preset);
       attempt = read_fields(c, record);

@@ -243,13 +243,18 @@ std::FILE* open_printer(Console& c) {
 
 bool close_printer(std::FILE* printer) {
   if (printer == nullptr) return false;
-  bool ok = std::fflush(printer) == 0 && !std::ferror(printer);
-  ok = (std::fclose(printer) == 0) && ok;
+  // The spooler's job is found while the stream is still open: once closed, its address is
+  // no longer the stream's.
   auto job = std::find_if(spooler_jobs.begin(), spooler_jobs.end(),
                           [printer](const auto& j) { return j.first == printer; });
+  pid_t pid = -1;
   if (job != spooler_jobs.end()) {
-    pid_t pid = job->second;
+    pid = job->second;
     spooler_jobs.erase(job);
+  }
+  bool ok = std::fflush(printer) == 0 && !std::ferror(printer);
+  ok = (std::fclose(printer) == 0) && ok;
+  if (pid != -1) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
       if (errno != EINTR) return false;

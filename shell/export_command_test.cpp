@@ -432,7 +432,9 @@ TEST_F(ExportCommands, EarlierEditionCsvHasNoDelayColumn) {
     for (std::string line; std::getline(csv, line); ++rows) {
       EXPECT_EQ(line.back(), '\r');
       EXPECT_EQ(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1, columns);
-      if (rows == 0) EXPECT_EQ(line.find("delay_s") != std::string::npos, e->has_delay);
+      if (rows == 0) {
+        EXPECT_EQ(line.find("delay_s") != std::string::npos, e->has_delay);
+      }
     }
     EXPECT_EQ(rows, 1 + static_cast<int>(lin_points(1e6, 30e6, 1e6).size()));
   }

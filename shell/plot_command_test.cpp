@@ -10,30 +10,10 @@
 
 #include "analysis/driver.h"
 #include "results/graphics/page_image.h"
-#include "results/plot/plot_test_support.h"
+#include "shell/plot_run_test_support.h"
 #include "tests/fixtures.h"
-#include "tests/session.h"
 
 namespace {
-
-// A session over the low-pass whose graph pages are kept as they stood while waiting.
-struct PlotRun {
-  TestSession t;
-  std::vector<GraphicsState> pages;
-  explicit PlotRun(std::vector<FreqSweep> sweeps, const Edition& e = EDITION_FERROLAN) : t(e) {
-    t.shell.circuit = rc_circuit();
-    t.shell.circuit.sweeps = std::move(sweeps);
-    t.shell.plot.display.show = [this](const GraphicsState& g) { pages.push_back(g); };
-  }
-  Plot& plot() { return t.shell.plot; }
-  int count(const std::string& what) const {
-    int n = 0;
-    for (std::size_t at = t.bytes.find(what); at != std::string::npos;
-         at = t.bytes.find(what, at + 1))
-      ++n;
-    return n;
-  }
-};
 
 // The points the analysis hands over for a circuit, from a run of its own.
 std::vector<PointResult> analysed_points(const Circuit& circuit) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,12 +209,45 @@ TEST(Reference, HelpLinesFitTheScreen) {
   }
 }
 
+// The text of the string literal that opens at line[open], or nullopt when it does not close
+// on the line or is empty.
+static std::optional<std::string> literal_at(const std::string& line, std::size_t open) {
+  std::size_t close = line.find('"', open + 1);
+  if (close == std::string::npos || close == open + 1) return std::nullopt;
+  return line.substr(open + 1, close - open - 1);
+}
+
+// The messages a line of source holds: the first literal given to show_error, refuse or
+// copy_failed in the same statement, and every literal that reads as a message.
+static void messages_in_line(const std::string& line, std::set<std::string>& found) {
+  for (const char* call : {"show_error(", "refuse(", "copy_failed("}) {
+    for (std::size_t at = line.find(call); at != std::string::npos; at = line.find(call, at + 1)) {
+      std::size_t end = line.find(';', at);
+      for (std::size_t q = line.find('"', at); q != std::string::npos && q < end;
+           q = line.find('"', q + 1)) {
+        if (std::optional<std::string> text = literal_at(line, q)) {
+          found.insert(*text);
+          break;
+        }
+      }
+    }
+  }
+  for (std::size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+    for (const char* word : {"Illegal ", "Invalid ", "Can't "}) {
+      if (line.compare(q + 1, std::strlen(word), word) != 0) continue;
+      std::size_t close = line.find('"', q + 1);
+      if (close == std::string::npos) break;
+      found.insert(line.substr(q + 1, close - q - 1));
+      q = close;
+      break;
+    }
+  }
+}
+
 // The sources' messages: what show_error and the entry dialogs' refusals are given, and every
 // literal that reads as a message ("Illegal ...", "Invalid ...", "Can't ...").
 static std::set<std::string> messages_in_the_sources() {
   std::set<std::string> found;
-  const std::regex shown(R"((?:show_error|refuse|copy_failed)\([^;]*?"([^"]+)\")");
-  const std::regex named(R"re("((?:Illegal|Invalid|Can't) [^"]*)")re");
   for (const char* dir : {"console", "circuit", "analysis", "results", "shell", "host"}) {
     std::filesystem::path root = std::filesystem::path(FERROLAN_SOURCE_DIR) / dir;
     if (!std::filesystem::exists(root)) continue;
@@ -227,12 +260,7 @@ static std::set<std::string> messages_in_the_sources() {
       std::string line;
       while (std::getline(in, line)) {
         if (line.find("//") != std::string::npos && line.find("//") < line.find('"')) continue;
-        std::smatch m;
-        for (const std::regex* r : {&shown, &named}) {
-          for (auto it = std::sregex_iterator(line.begin(), line.end(), *r);
-               it != std::sregex_iterator(); ++it)
-            found.insert((*it)[1]);
-        }
+        messages_in_line(line, found);
       }
     }
   }

@@ -7,30 +7,10 @@
 #include <vector>
 
 #include "results/graphics/page_image.h"
-#include "results/plot/plot_test_support.h"
+#include "shell/plot_run_test_support.h"
 #include "tests/fixtures.h"
-#include "tests/session.h"
 
 namespace {
-
-// A session over a circuit whose graph pages are kept as they stood while waiting.
-struct ChartRun {
-  TestSession t;
-  std::vector<GraphicsState> pages;
-  ChartRun(Circuit circuit, const Edition& e = EDITION_FERROLAN) : t(e) {
-    t.shell.circuit = std::move(circuit);
-    t.shell.plot.display.show = [this](const GraphicsState& g) { pages.push_back(g); };
-  }
-  Plot& plot() { return t.shell.plot; }
-  const ViewState& view() { return t.shell.plot.view; }
-  int count(const std::string& what) const {
-    int n = 0;
-    for (std::size_t at = t.bytes.find(what); at != std::string::npos;
-         at = t.bytes.find(what, at + 1))
-      ++n;
-    return n;
-  }
-};
 
 // Source node 1 and load node 2, 50 ohms each; the elements given, and 50 ohms from the load
 // node to ground so that the other port is terminated too.
@@ -61,7 +41,7 @@ TEST(SmithCommand, ResistiveLoadsSitWhereTheirReflectionIs) {
   for (const Edition* e : EDITIONS) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(e->program) + " " + c.name);
-      ChartRun run(ports_with({c.load}), *e);
+      PlotRun run(ports_with({c.load}), *e);
       EXPECT_EQ(run.t.run("plot i s\n\nquit\n"), 0);
       ASSERT_EQ(run.pages.size(), 1u);
       const GraphicsState& g = run.pages[0];
@@ -84,7 +64,7 @@ TEST(SmithCommand, SeriesInductorAboveTheAxisCapacitorBelow) {
     for (bool inductor : {true, false}) {
       SCOPED_TRACE(std::string(e->program) + (inductor ? " inductor" : " capacitor"));
       Element series = inductor ? ind(1, 3, 1e-6) : cap(1, 3, 1e-9);
-      ChartRun run(ports_with({series, res(3, 0, 50)}), *e);
+      PlotRun run(ports_with({series, res(3, 0, 50)}), *e);
       run.t.run("plot i s\n\n");
       ASSERT_EQ(run.pages.size(), 1u);
       std::set<Pixel> curve = pixels_of(run.pages[0], COLOUR_CURVE);
@@ -101,7 +81,7 @@ TEST(SmithCommand, OutputChartIsAgainstTheLoadResistance) {
   Circuit c = ported_circuit(1, 50, 2, 25);
   c.elements = {res(1, 0, 50), res(2, 0, 100)};
   c.sweeps = {lin_entry(1e6, 10e6, 1e6)};
-  ChartRun run(c);
+  PlotRun run(c);
   run.t.run("plot o s\n\n");
   ASSERT_EQ(run.pages.size(), 1u);
   // 100 ohms against 25: a reflection of 0.6.
@@ -132,17 +112,57 @@ TEST(SmithCommand, EveryMessageAndNothingDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    ChartRun run(ports_with({res(1, 0, 100)}), *c.edition);
+    PlotRun run(ports_with({res(1, 0, 100)}), *c.edition);
     run.t.run(c.script);
     EXPECT_EQ(run.t.message(), c.message);
     EXPECT_TRUE(run.t.message_is_reverse());
     EXPECT_EQ(run.pages.size(), c.pages);
   }
   // An Auto followed by more in the limits dialog is its format error, and the dialog asks again.
-  ChartRun dialog(ports_with({res(1, 0, 100)}));
+  PlotRun dialog(ports_with({res(1, 0, 100)}));
   dialog.t.run("plot\nauto 5\n");
   EXPECT_EQ(dialog.t.message(), "Illegal Limits Format");
   EXPECT_EQ(dialog.count("Limits: "), 2);
+}
+
+TEST(SmithCommand, TheAnalysisChecksComeBeforeTheTerminations) {
+  // Each circuit lacks what the analysis checks in turn; the terminations are infinite as well.
+  Circuit empty = ported_circuit(1, 0, 2, 0);
+  Circuit no_entries = ports_with({res(1, 0, 100)});
+  no_entries.sweeps.clear();
+  Circuit no_ports = ports_with({res(1, 0, 100)});
+  no_ports.source.node = 0;
+  Circuit ready = ports_with({res(1, 0, 100)});
+  struct Case {
+    const char* name;
+    const Circuit* circuit;
+    const char* input;   ///< the message of Plot Input Smith
+    const char* output;  ///< the message of Plot Output Smith
+  } cases[] = {
+      {"no elements", &empty, "Element List Empty", "Element List Empty"},
+      {"no entries", &no_entries, "Frequency List Empty", "Frequency List Empty"},
+      {"no source node", &no_ports, "Illegal Termination(s)", "Illegal Termination(s)"},
+      {"everything but the terminations", &ready, "RS must be Finite", "RL must be Finite"},
+  };
+  struct Command {
+    const char* script;
+    bool smith, output;
+  } commands[] = {
+      {"plot i s\n", true, false}, {"plot o s\n", true, true}, {"plot i m 0 1\n", false, false}};
+  for (const Case& c : cases) {
+    for (const Command& plot : commands) {
+      SCOPED_TRACE(std::string(c.name) + ": " + plot.script);
+      PlotRun run(*c.circuit);
+      run.t.run(std::string("rs inf\nrl inf\n") + plot.script);
+      // A graph of magnitudes has no use for the terminations' values: it is drawn.
+      if (!plot.smith && c.circuit == &ready) {
+        EXPECT_EQ(run.pages.size(), 1u);
+        continue;
+      }
+      EXPECT_EQ(run.t.message(), plot.output ? c.output : c.input);
+      EXPECT_TRUE(run.pages.empty());
+    }
+  }
 }
 
 TEST(SmithCommand, PlainPlotDrawsTheChartAgainWithoutAskingForLimits) {
@@ -150,7 +170,7 @@ TEST(SmithCommand, PlainPlotDrawsTheChartAgainWithoutAskingForLimits) {
     SCOPED_TRACE(e->program);
     Circuit c = ports_with({ind(1, 3, 1e-6), res(3, 0, 50)});
     c.sweeps.push_back(log_entry(1e6, 100e6, 20));
-    ChartRun run(c, *e);
+    PlotRun run(c, *e);
     run.t.run("plot i s\n\n\nplot\n\n\n");
     ASSERT_EQ(run.pages.size(), 4u);
     EXPECT_EQ(run.count("Limits: "), 0);
@@ -169,7 +189,7 @@ TEST(SmithCommand, CtrlBreakAtTheChartEndsTheAnalysis) {
   Circuit c = ports_with({ind(1, 3, 1e-6), res(3, 0, 50)});
   c.sweeps.push_back(lin_entry(1e6, 5e6, 1e6));
   // During the wait: the page ends and so does the analysis.
-  ChartRun waiting(c);
+  PlotRun waiting(c);
   waiting.t.run(std::string("plot i s\n") + CTRL_BREAK + "plot g\n");
   EXPECT_EQ(waiting.pages.size(), 1u);
   EXPECT_EQ(waiting.plot().pagesEnded, 1);
@@ -179,7 +199,7 @@ TEST(SmithCommand, CtrlBreakAtTheChartEndsTheAnalysis) {
   TempDir tmp("smith");
   const std::string& dir = tmp.path;
   ASSERT_FALSE(dir.empty());
-  ChartRun drawing(c);
+  PlotRun drawing(c);
   drawing.t.env["FERROLAN_PLOT_DIR"] = dir;
   int polls = 0;
   drawing.t.break_hook = [&] {
@@ -202,7 +222,7 @@ TEST(SmithCommand, CtrlBreakAtTheChartEndsTheAnalysis) {
 TEST(AutoLimits, ChosenFromTheEntryAndStoredAsTheDialogWould) {
   Circuit c = rc_circuit();
   c.sweeps = {lin_entry(1e6, 10e6, 1e6), log_entry(1e5, 1e9, 40)};
-  ChartRun run(c);
+  PlotRun run(c);
   run.plot().settings.commandLower = -100;  // as a Plot with limits before would leave it
   run.plot().settings.commandUpper = 100;
   run.t.run("plot g m auto\n\n\n");
@@ -228,7 +248,7 @@ TEST(AutoLimits, ChosenFromTheEntryAndStoredAsTheDialogWould) {
   EXPECT_DOUBLE_EQ(run.plot().page.y0, -50);
 
   // Auto typed in the limits dialog: the same limits, for that entry.
-  ChartRun dialog(c);
+  PlotRun dialog(c);
   dialog.t.run("plot g m\nauto\n\n-20 0\n\n");
   EXPECT_EQ(dialog.pages.size(), 2u);
   EXPECT_DOUBLE_EQ(dialog.t.shell.circuit.sweeps[0].plotLow, -12);

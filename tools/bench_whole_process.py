@@ -2,8 +2,10 @@
 """Times whole processes: ferrolan against ngspice on the same networks and frequencies.
 
 Every program is started directly (posix_spawn, no shell in between), its input from a file and
-its output to /dev/null; the programs of a job run one after the other, their order turning
-round from run to run, so that all of them see the same machine. For each job and program the
+its output to /dev/null; the programs of a job run one after the other, in an order shuffled
+afresh for every run (the same orders at every invocation), so that all of them see the same
+machine and none always follows the same neighbour (a program started right after another copy
+of itself finds more of it in the caches). For each job and program the
 script prints the medians of the wall time, of the processor time (user + system, all threads)
 and of the peak resident memory, and the ratio of ngspice's wall time to each program's.
 
@@ -23,6 +25,7 @@ read from a circuit file whose LIn step is 4.95 kHz, 20,002 points.
 """
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -242,8 +245,10 @@ def main():
         for job in wanted:
             typed, deck = jobs[job]
             times = {name: [] for name, _, _, _ in programs}
+            shuffle = random.Random(job)
             for r in range(args.runs):
-                order = programs[r % len(programs):] + programs[:r % len(programs)]
+                order = list(programs)
+                shuffle.shuffle(order)
                 for name, argv, env, takes_deck in order:
                     if name == "empty" and job != wanted[0]:
                         continue  # once is enough: it does nothing with any input

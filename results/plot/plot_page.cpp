@@ -281,6 +281,21 @@ static void draw_graph_page(Plot& p, Console& c, const Circuit& circuit, int kin
   view_frame(p.view, p.device);
 }
 
+// The page as a Smith chart of the port the settings name, with its texts: the title, the
+// date, the response line against the port's termination and the entry's frequencies.
+static void smith_head(Plot& p, Console& c, const Circuit& circuit) {
+  PlotPage& pg = p.page;
+  bool input = p.settings.response == PLOT_INPUT;
+  const Termination& port = input ? circuit.source : circuit.load;
+  pg.smith = true;
+  pg.chart.title = circuit.title;
+  pg.chart.date = date_text(c);
+  pg.chart.resistance = 1 / port.conductance;
+  pg.chart.response = smith_response_line(input, pg.chart.resistance);
+  pg.chart.start = pg.start;
+  pg.chart.stop = pg.stop;
+}
+
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   if (p.stopAnalysis) return 0;
   PlotPage& pg = p.page;
@@ -293,16 +308,8 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   pg.sweep = &sweep;
 
   if (plot_is_smith(p.settings, *c.edition)) {
-    bool input = p.settings.response == PLOT_INPUT;
-    const Termination& port = input ? circuit.source : circuit.load;
-    pg.smith = true;
+    smith_head(p, c, circuit);
     pg.drawn = false;
-    pg.chart.title = circuit.title;
-    pg.chart.date = date_text(c);
-    pg.chart.resistance = 1 / port.conductance;
-    pg.chart.response = smith_response_line(input, pg.chart.resistance);
-    pg.chart.start = pg.start;
-    pg.chart.stop = pg.stop;
     open_page(p, c);
     return 1;
   }
@@ -343,15 +350,7 @@ void plot_smith_page(Plot& p, Console& c, const Circuit& circuit, const FreqSwee
   pg.start = sweep.start;
   pg.stop = sweep.stop;
   pg.kind = sweep.kind;
-  bool input = p.settings.response == PLOT_INPUT;
-  const Termination& port = input ? circuit.source : circuit.load;
-  pg.smith = true;
-  pg.chart.title = circuit.title;
-  pg.chart.date = date_text(c);
-  pg.chart.resistance = 1 / port.conductance;
-  pg.chart.response = smith_response_line(input, pg.chart.resistance);
-  pg.chart.start = pg.start;
-  pg.chart.stop = pg.stop;
+  smith_head(p, c, circuit);
   pg.chart.points = std::move(points);
   open_page(p, c);
   smith_draw(p.device, p.view, pg.chart);

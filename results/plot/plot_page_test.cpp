@@ -294,7 +294,7 @@ TEST(PlotPage, CurveIsClippedAtTheFrameAndResumesThere) {
   // Angles 5, 15 (above the frame), 5: up to the top edge, then back down from it.
   double ys[] = {5, 15, 5, 5};
   for (int i = 0; i < 4; ++i)
-    plot_point(p, page.t.shell.con, page.circuit, {2.0 + 2 * i, {}, {1, ys[i]}, {}}, SWEEP_LIN);
+    plot_point(p, page.t.shell.con, page.circuit, {2.0 + 2 * i, {}, {1, ys[i]}, {}, {}}, SWEEP_LIN);
   std::set<Pixel> curve = pixels_of(page.g(), COLOUR_CURVE);
   GraphicsState expected;
   gfx_open(expected, MODE_448);
@@ -318,7 +318,7 @@ TEST(PlotPage, FirstFrequencyDrawsNothingAndDelayStartsOnePointLater) {
     double angles[] = {0, -36, -72, -108};
     std::vector<std::size_t> curve_sizes;
     for (int i = 0; i < 4; ++i) {
-      plot_point(p, page.t.shell.con, page.circuit, {1e6 * (i + 1), {}, {1, angles[i]}, {}},
+      plot_point(p, page.t.shell.con, page.circuit, {1e6 * (i + 1), {}, {1, angles[i]}, {}, {}},
                  SWEEP_LIN);
       curve_sizes.push_back(pixels_of(page.g(), COLOUR_CURVE).size());
     }
@@ -389,7 +389,7 @@ TEST(PlotPage, EveryLoopEndsAndEveryTextFitsWhateverTheLimits) {
     // The curve of such a page can be drawn too.
     for (int i = 0; i < 5; ++i)
       plot_point(page.p(), page.t.shell.con, page.circuit,
-                 {c.sweep.start + i * c.sweep.step, {}, {1, 0}, {}}, c.sweep.kind);
+                 {c.sweep.start + i * c.sweep.step, {}, {1, 0}, {}, {}}, c.sweep.kind);
   }
 }
 
@@ -413,7 +413,7 @@ TEST(PlotPage, CurveGoesOnPastAnySixteenBitCountOfPoints) {
   ASSERT_EQ(page.begin(), 1);
   for (int i = 0; i < 70000; ++i)
     plot_point(page.p(), page.t.shell.con, page.circuit,
-               {static_cast<double>(i), {}, {1, i < 69990 ? 5.0 : 8.0}, {}}, SWEEP_LIN);
+               {static_cast<double>(i), {}, {1, i < 69990 ? 5.0 : 8.0}, {}, {}}, SWEEP_LIN);
   // The rise at the very end is drawn.
   EXPECT_EQ(gfx_read_pixel(page.g(), page.px(69999), page.py(8)), COLOUR_CURVE);
 }
@@ -426,8 +426,8 @@ TEST(PlotPage, ZeroAndUndefinedDecibelsLieOffTheGraph) {
   // -6 dB, then a zero factor (minus infinity), an undefined one, and -6 dB twice.
   double values[] = {0.5, 0, NOT_GIVEN, 0.5, 0.5};
   for (int i = 0; i < 5; ++i)
-    plot_point(page.p(), page.t.shell.con, page.circuit, {1e6 * (i + 1), {values[i], 0}, {}, {}},
-               SWEEP_LIN);
+    plot_point(page.p(), page.t.shell.con, page.circuit,
+               {1e6 * (i + 1), {values[i], 0}, {}, {}, {}}, SWEEP_LIN);
   std::set<Pixel> curve = pixels_of(page.g(), COLOUR_CURVE);
   GraphicsState expected;
   gfx_open(expected, MODE_448);

@@ -32,7 +32,7 @@ struct PlotSettings {
   int part = PART_MAGNITUDE;        ///< code in the edition's plot parts
   double commandLower = NOT_GIVEN;  ///< limits typed on the command line, or NOT_GIVEN
   double commandUpper = NOT_GIVEN;
-  int askLimits = 0;  ///< 1: the last Plot named a response and a part, no limits
+  int askLimits = 0;        ///< 1: the last Plot named a response and a part, no limits
   bool autoLimits = false;  ///< the last Plot asked for Auto limits
 };
 

@@ -169,7 +169,7 @@ TEST(PlotChooseLimits, CommandLimitsEntryLimitsOrTheDialog) {
 namespace {
 
 PointResult point(double f, Polar input, Polar gain, Polar output) {
-  return {f, input, gain, output};
+  return {f, input, gain, output, {}};
 }
 
 }  // namespace

@@ -92,22 +92,72 @@ TEST(SmithChart, ReflectionOfTheImpedance) {
   EXPECT_TRUE(std::isnan(smith_reflection({NaN, 0}, 50).re));
 }
 
+// True when a pixel within one of (x, y) is of the colour (a line's pixels may fall either side
+// of the exact place).
+bool near_colour(const GraphicsState& g, int x, int y, int colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (gfx_read_pixel(g, x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+// The pixels of the marker square about (x, y) that are of the colour.
+int marker_pixels(const Drawn& d, int x, int y, int colour) {
+  int n = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) n += gfx_read_pixel(d.g, x + dx, y + dy) == colour;
+  return n;
+}
+
 TEST(SmithChart, ActiveLocusIsClippedAtTheChartsEdge) {
-  // From 10 ohms, inside, to -10 ohms: a reflection of -1.5, far outside the unit circle.
+  // From 10 + j30 ohms, inside the unit circle, to -30 + j5 ohms: a reflection of some
+  // -3.71 + j1.18, far outside it and beyond the chart's area.
+  const Complex end = smith_reflection({-30, 5}, 50);
+  ASSERT_NEAR(end.re, -3.706, 1e-3);
+  ASSERT_NEAR(end.im, 1.176, 1e-3);
+  // Where the end would stand if it were pulled onto the unit circle, and the impedance (a
+  // pure reactance) that truly has that reflection.
+  const double rho = std::hypot(end.re, end.im);
+  const Complex pulled{end.re / rho, end.im / rho};
+  const Complex pulled_z =
+      c_mul({50, 0}, c_div({1 + pulled.re, pulled.im}, {1 - pulled.re, -pulled.im}));
   for (int mode : {MODE_448, MODE_225}) {
     SCOPED_TRACE(mode);
-    Drawn d(mode, run_of({10, 30}, {-30, 5}, 50));
+    std::vector<SmithPoint> points = run_of({10, 30}, {-30, 5}, 50);
+    Drawn d(mode, points);
     std::set<Pixel> curve = pixels_of(d.g, COLOUR_CURVE);
     ASSERT_FALSE(curve.empty());
     int left = d.x(d.v.wx0), right = d.x(d.v.wx1), bottom = d.y(d.v.wy0), top = d.y(d.v.wy1);
-    bool reaches_edge = false;
-    for (auto [x, y] : curve) {
+    for (auto [x, y] : curve)
       EXPECT_TRUE(x >= left && x <= right && y >= bottom && y <= top) << x << "," << y;
-      reaches_edge = reaches_edge || x == left || y == top || y == bottom;
+
+    // The line goes where the reflections are, outside the unit circle up to the edge of the
+    // chart's area: every place of it there that no text covers is drawn.
+    int probed = 0, edge = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      Complex a = smith_reflection(points[i - 1].z, 50), b = smith_reflection(points[i].z, 50);
+      for (double t = 0; t < 1; t += 0.125) {
+        Complex p{a.re + (b.re - a.re) * t, a.im + (b.im - a.im) * t};
+        int x = d.x(p.re), y = d.y(p.im);
+        if (std::hypot(p.re, p.im) < 1.05 || x < left || x > right || y < bottom || y > top ||
+            near_colour(d.g, x, y, COLOUR_TEXT))
+          continue;
+        ++probed;
+        EXPECT_TRUE(near_colour(d.g, x, y, COLOUR_CURVE)) << p.re << "," << p.im;
+        edge += x == left || y == top;
+      }
     }
-    EXPECT_TRUE(reaches_edge);
-    // Nothing of it pulled onto the unit circle or wrapped: the far end has no marker drawn.
-    EXPECT_EQ(pixels_of(d.g, COLOUR_TEXT).count({d.x(-1.5), d.y(0)}), 0u);
+    EXPECT_GT(probed, 10);
+    EXPECT_GT(edge, 0);  // the line is there at the area's very edge
+    // Nothing at the pulled place: no marker, no end of the locus.
+    int px = d.x(pulled.re), py = d.y(pulled.im);
+    EXPECT_EQ(marker_pixels(d, px, py, COLOUR_TEXT), 0);
+    EXPECT_EQ(marker_pixels(d, px, py, COLOUR_CURVE), 0);
+
+    // The same run ending at the impedance that truly reflects there: its marker stands on
+    // that place, as a pulled end's would.
+    Drawn on(mode, run_of({10, 30}, pulled_z, 50));
+    EXPECT_GT(marker_pixels(on, px, py, COLOUR_TEXT), 8);
   }
 }
 
@@ -141,11 +191,11 @@ TEST(SmithChart, MarkersAndTheImpedancesUnderTheChart) {
   EXPECT_EQ(gfx_read_pixel(d.g, fx + 3, fy + 3), COLOUR_TEXT);
   EXPECT_NE(gfx_read_pixel(d.g, fx + 1, fy + 1), COLOUR_TEXT);
   EXPECT_EQ(gfx_read_pixel(d.g, lx + 1, ly + 1), COLOUR_TEXT);
-  EXPECT_EQ(read_text(d.g, fx + 6, fy, 6, COLOUR_TEXT), "1.000M");
-  EXPECT_EQ(read_text(d.g, lx + 6, ly, 7, COLOUR_TEXT), "10.000M");
+  EXPECT_EQ(read_text(d.g, fx + 6, fy, 7, COLOUR_TEXT), "1.0000M");
+  EXPECT_EQ(read_text(d.g, lx + 6, ly, 8, COLOUR_TEXT), "10.0000M");
   // Under the chart, centred as the frequency line is: the first marker, then the last.
   std::string line = smith_marker_line({1e6, {100, 0}}, 50);
-  EXPECT_EQ(line, "1.000M  Z = 100.000 + j0.000 ohms  VSWR 2.00");
+  EXPECT_EQ(line, "1.0000M  Z = 100.000 + j0.000 ohms  VSWR 2.00");
   int left = view_pixel_nx(d.g, 0.5 - 0.5 * static_cast<double>(line.size()) * 6 / 640);
   EXPECT_EQ(read_text(d.g, left, view_pixel_ny(d.g, 2.7 * 10 / 448), static_cast<int>(line.size()),
                       COLOUR_TEXT),
@@ -157,11 +207,11 @@ TEST(SmithChart, MarkerLines) {
     SmithPoint point;
     std::string line;
   } cases[] = {
-      {{1e6, {50, 0}}, "1.000M  Z = 50.000 + j0.000 ohms  VSWR 1.00"},
-      {{2.5e9, {12.5, -33.25}}, "2.500G  Z = 12.500 - j33.250 ohms  VSWR 5.85"},
-      {{10e3, {1500, 2e3}}, "10.000k  Z = 1.500k + j2.000k ohms  VSWR 83.35"},
-      {{1e6, {-25, 0}}, "1.000M  Z = -25.000 + j0.000 ohms  VSWR INF"},
-      {{1e6, {NaN, 0}}, "1.000M  UNDEF"},
+      {{1e6, {50, 0}}, "1.0000M  Z = 50.000 + j0.000 ohms  VSWR 1.00"},
+      {{2.5e9, {12.5, -33.25}}, "2.5000G  Z = 12.500 - j33.250 ohms  VSWR 5.85"},
+      {{10e3, {1500, 2e3}}, "10.0000k  Z = 1.500k + j2.000k ohms  VSWR 83.35"},
+      {{1e6, {-25, 0}}, "1.0000M  Z = -25.000 + j0.000 ohms  VSWR INF"},
+      {{1e6, {NaN, 0}}, "1.0000M  UNDEF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
