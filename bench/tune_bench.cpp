@@ -65,7 +65,7 @@ std::vector<double> key_to_page(Network kind, int keys) {
   // limit in between finds nothing, so each key gets its own page.
   std::string sequence;
   std::size_t in_sequence = 0;
-  d.readKey = [&](int wait) -> int {
+  h.read_key = [&](int wait) -> int {
     if (in_sequence < sequence.size()) return static_cast<unsigned char>(sequence[in_sequence++]);
     if (wait >= 0) return HOST_NO_KEY;
     if (sent == keys) return '\r';

@@ -29,13 +29,18 @@ inline constexpr double MICRO = std::bit_cast<double>(0x3EB0C6F7A0B5ED8EULL);
 // What Host::read_char returns besides a byte 0..255.
 constexpr int HOST_EOF = -1;    // standard input has ended
 constexpr int HOST_BREAK = -2;  // a Ctrl-Break arrived while waiting for input
-constexpr int HOST_NO_KEY = -3; // no key came within a wait for one (PlotDisplay::readKey)
+constexpr int HOST_NO_KEY = -3;  // no key came within a wait for one (Host::read_key)
 
 // The host: console bytes out, characters in, the interrupt, the clock and the settings.
 // Every member must be set; stdio_host_start (host/host_stdio.h) and the test harness fill them.
 struct Host {
   std::function<void(std::string_view)> write;     ///< the console byte stream (H19 sequences)
   std::function<int()> read_char;                   ///< next input byte, HOST_EOF or HOST_BREAK
+  /// Optional: a key at a wait (a finished graph page, a live page), the byte as typed within
+  /// wait_ms milliseconds (negative: however long it takes); HOST_NO_KEY when none came within
+  /// it, HOST_EOF or HOST_BREAK. Hosts that leave it empty give read_char's next byte as the key,
+  /// however long it takes.
+  std::function<int(int wait_ms)> read_key;
   std::function<bool()> take_break;                 ///< true once for each Ctrl-Break not yet taken
   std::function<std::time_t()> now;                 ///< seconds since 1970 for the date text
   std::function<const char*(const char*)> getenv;   ///< a setting, or nullptr when unset
@@ -86,7 +91,7 @@ struct Console {
   int input_status = 0;        ///< status of the last token; controls the next read
   std::string token_text;      ///< characters of the current word or number (at most 80)
   double token_value = 0.0;    ///< value of the last number token
-  int last_char = '\n';        ///< the last byte delivered, to end an unterminated last line
+  int last_char = '\n';        ///< the last line byte delivered, to end an unterminated last line
   bool lf_owed = false;        ///< a key's CR ended a wait: an LF that comes next is its own
 
   // Output line (console/output.h).

@@ -2,9 +2,9 @@
 #include "console/input.h"
 #include "console/services.h"
 
-// One byte from the host, its line counted.
-static int counted_char(Console& c) {
-  const int ch = c.host.read_char();
+// One byte from the host, its line counted: the line reader's, or a key within wait_ms.
+static int counted_char(Console& c, bool key, int wait_ms) {
+  const int ch = key && c.host.read_key ? c.host.read_key(wait_ms) : c.host.read_char();
   if (ch >= 0) {
     c.input_line = c.lines_ended + 1;
     if (ch == '\n') ++c.lines_ended;
@@ -14,23 +14,22 @@ static int counted_char(Console& c) {
 
 // The host's next byte, without the LF owed to the CR that ended a wait. In batch mode no byte
 // is read once a message has been shown: the input is over.
-static int host_char(Console& c) {
+static int host_char(Console& c, bool key = false, int wait_ms = -1) {
   if (c.host.batch && c.messages_shown > 0) return HOST_EOF;
-  int ch = counted_char(c);
+  int ch = counted_char(c, key, wait_ms);
   if (c.lf_owed && ch >= 0) {
     c.lf_owed = false;
-    if (ch == '\n') ch = counted_char(c);
+    if (ch == '\n') ch = counted_char(c, key, wait_ms);
   }
   return ch;
 }
 
-int read_key(Console& c) {
-  int ch = host_char(c);
+int read_key(Console& c, int wait_ms) {
+  int ch = host_char(c, true, wait_ms);
   if (ch == '\r') {
     c.lf_owed = true;
     ch = '\n';
   }
-  if (ch >= 0) c.last_char = ch;
   return ch;
 }
 

@@ -21,11 +21,14 @@ int read_rest_of_line(Console& c, std::string* out, int size);
 // The next word, at most size - 1 characters: TOK_WORD, TOK_EMPTY, TOK_EOL or TOK_BAD.
 int read_word(Console& c, std::string* out, int size);
 
-// A key for a wait (a finished graph page waiting for Return): the next byte as typed, apart
-// from the line being read, HOST_BREAK for a Ctrl-Break and HOST_EOF at the end of input. A CR
-// comes back as 10; when it is the CR of a CR LF line end, the LF that follows belongs to the
-// same key, and whoever reads next (input_char, or the next wait) drops it if it comes next.
-int read_key(Console& c);
+// A key for a wait (a finished graph page waiting for Return, a live page's keys): the next
+// byte as typed, apart from the line being read, within wait_ms milliseconds where the host
+// keeps a limit (negative: however long it takes); HOST_NO_KEY when none came within it,
+// HOST_BREAK for a Ctrl-Break and HOST_EOF at the end of input. A CR comes back as 10; when it
+// is the CR of a CR LF line end, the LF that follows belongs to the same key, and whoever reads
+// next (input_char, or the next wait) drops it if it comes next. A key is no part of a line:
+// an unterminated last line is the one before the wait.
+int read_key(Console& c, int wait_ms = -1);
 // The next raw input byte (10 ends a line). A Ctrl-Break while waiting is acted on by the
 // phase (console/services.h); the end of input throws EndOfInput, after a final line end is
 // supplied for an unterminated last line.

@@ -436,6 +436,34 @@ TEST(ReadKey, CarriageReturnOwesTheLfThatFollowsIt) {
   }
 }
 
+// A host with keys of its own: every wait reads them, with its limit, and the line reader
+// reads the script. A key is no part of a line: the end of input after keys ends no line.
+TEST(ReadKey, TheHostsKeysComeWithTheWaitsLimit) {
+  ScriptConsole s("cmd");
+  std::vector<int> keys = {'a', HOST_NO_KEY, '\r', '\n', 'b'};
+  std::vector<int> waits;
+  size_t next = 0;
+  s.c.host.read_key = [&](int wait_ms) {
+    waits.push_back(wait_ms);
+    return next < keys.size() ? keys[next++] : HOST_EOF;
+  };
+  std::vector<int> got;
+  got.push_back(read_key(s.c));
+  got.push_back(read_key(s.c, 0));
+  got.push_back(read_key(s.c, 250));  // the CR; its LF is dropped at the next read
+  got.push_back(read_key(s.c, 250));
+  EXPECT_EQ(got, (std::vector<int>{'a', HOST_NO_KEY, '\n', 'b'}));
+  EXPECT_EQ(waits, (std::vector<int>{-1, 0, 250, 250, 250}));
+  for (int ch : {'c', 'm', 'd', '\n'}) EXPECT_EQ(input_char(s.c), ch);  // the script's line
+  EXPECT_EQ(waits.size(), 5u);
+  EXPECT_THROW(input_char(s.c), EndOfInput);
+
+  ScriptConsole after_keys("");
+  after_keys.c.host.read_key = [&](int) { return 'x'; };
+  EXPECT_EQ(read_key(after_keys.c), 'x');
+  EXPECT_THROW(input_char(after_keys.c), EndOfInput);  // no line end for the key
+}
+
 // format_typed writes what the reader reads back to the same double, short where it can be.
 TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
   struct Case {

@@ -256,8 +256,6 @@ static void hide_page(StdioHost& h) {
   stdio_host_flush(h);
 }
 
-static int read_live_key(StdioHost& h, int wait_ms);
-
 PlotDisplay stdio_host_plot_display(StdioHost& h) {
   PlotDisplay display;
   display.show = [&h](const GraphicsState& page) { show_page(h, page); };
@@ -269,7 +267,6 @@ PlotDisplay stdio_host_plot_display(StdioHost& h) {
   display.showLive = [&h](const GraphicsState& page, const std::vector<PictureRow>& rows) {
     show_page(h, page, rows);
   };
-  display.readKey = [&h](int wait_ms) { return read_live_key(h, wait_ms); };
   return display;
 }
 
@@ -485,17 +482,19 @@ static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   return result;
 }
 
-// A key at a live page: none unless the page is up on a terminal.
-static int read_live_key(StdioHost& h, int wait_ms) {
-  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
-  return read_picture_key(h, wait_ms);
-}
-
 static int host_read_char(StdioHost& h) {
   if (h.output == ConsoleOutput::TRANSCRIPT) return read_transcript_char(h);
   if (h.screen.hidden && h.stdin_terminal) return read_picture_key(h);
   if (h.line_editing) return read_edited_char(h);
   return read_raw_char(h);
+}
+
+// A key at a wait. Without a limit it is the next input byte; a wait with a limit is kept only
+// while a page is up on a terminal, and is the end of input anywhere else.
+static int host_read_key(StdioHost& h, int wait_ms) {
+  if (wait_ms < 0) return host_read_char(h);
+  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
+  return read_picture_key(h, wait_ms);
 }
 
 static bool host_take_break(StdioHost& h) {
@@ -591,6 +590,7 @@ void stdio_host_catch_break() { install(SIGINT, on_sigint); }
 void stdio_host_connect(StdioHost& h, Host& host) {
   host.write = [&h](std::string_view bytes) { host_write(h, bytes); };
   host.read_char = [&h] { return host_read_char(h); };
+  host.read_key = [&h](int wait_ms) { return host_read_key(h, wait_ms); };
   host.take_break = [&h] { return host_take_break(h); };
   host.now = [] { return std::time(nullptr); };
   host.getenv = [](const char* name) -> const char* { return std::getenv(name); };

@@ -103,7 +103,8 @@ TermPictureSetup picture_setup_for(const std::vector<std::string>& environment, 
 // stream only changes the screen kept in memory, and keys at the terminal are read one by one
 // as typed: no echo, no line editing. hide takes it away and draws the text screen again as it
 // was (nothing when none is up). showLive puts a live page up, or replaces the one up, with text
-// rows below the picture; readKey reads its keys with a wait. h must outlive the display.
+// rows below the picture, whose keys the host's read_key reads with a wait. h must outlive the
+// display.
 PlotDisplay stdio_host_plot_display(StdioHost& h);
 // Ends the run: writes out what is pending, gives the terminal back as it was and keeps the
 // history. Safe to call more than once.

@@ -581,12 +581,12 @@ TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
       << pane();
   std::string shown = pane();
   for (const char* text : {"Input Smith Chart (RS = 50.000 ohms)", "j0.5", "-j2", "0.2",
-                           "1.000M  Z = ", " ohms  VSWR "})
+                           "1.0000M  Z = ", " ohms  VSWR "})
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
   EXPECT_EQ(shown.find("Command"), std::string::npos);
   // Return: the next entry's chart; Ctrl-C ends it and the plotting, and the prompt is back.
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for([&] { return pane().find("5.000M  Z = ") != std::string::npos; }))
+  ASSERT_TRUE(t.wait_for([&] { return pane().find("5.0000M  Z = ") != std::string::npos; }))
       << pane();
   t.keys("C-c");
   ASSERT_TRUE(t.row_is(24, " Command?")) << pane();

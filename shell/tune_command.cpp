@@ -50,10 +50,10 @@ struct KeyPress {
 };
 
 // The rest of an escape sequence after ESC [ or ESC O: parameter bytes up to the final one.
-static KeyPress read_sequence(const PlotDisplay& d) {
+static KeyPress read_sequence(Console& c) {
   std::string params;
   for (;;) {
-    int b = d.readKey(ESCAPE_WAIT_MS);
+    int b = read_key(c, ESCAPE_WAIT_MS);
     if (b == HOST_BREAK) return {Key::BREAK};
     if (b == HOST_EOF) return {Key::END_OF_INPUT};
     if (b < 0) return {Key::OTHER};  // cut short
@@ -77,8 +77,8 @@ static KeyPress read_sequence(const PlotDisplay& d) {
 }
 
 // The next key within waitMs (negative: however long it takes).
-static KeyPress read_key(const PlotDisplay& d, int waitMs) {
-  int b = d.readKey(waitMs);
+static KeyPress next_key(Console& c, int waitMs) {
+  int b = read_key(c, waitMs);
   if (b == HOST_NO_KEY) return {Key::NONE};
   if (b == HOST_BREAK || b == 3) return {Key::BREAK};
   if (b < 0) return {Key::END_OF_INPUT};
@@ -86,11 +86,11 @@ static KeyPress read_key(const PlotDisplay& d, int waitMs) {
   if (b == '\t') return {Key::NEXT_FIELD};
   if (b == 127 || b == 8) return {Key::BACKSPACE};
   if (b == 27) {
-    int next = d.readKey(ESCAPE_WAIT_MS);
+    int next = read_key(c, ESCAPE_WAIT_MS);
     if (next == HOST_NO_KEY) return {Key::ESCAPE};
     if (next == HOST_BREAK || next == 3) return {Key::BREAK};
     if (next < 0) return {Key::END_OF_INPUT};
-    if (next == '[' || next == 'O') return read_sequence(d);
+    if (next == '[' || next == 'O') return read_sequence(c);
     return {Key::OTHER};  // Alt with a key
   }
   if (b >= 32 && b < 127) return {Key::CHAR, static_cast<char>(b)};
@@ -263,14 +263,13 @@ static After take_key(Tuning& t, const KeyPress& k) {
 // taken before the next one is drawn, so the page shows the latest value at once.
 static After run_page(Tuning& t) {
   Console& c = t.s.con;
-  const PlotDisplay& d = t.s.plot.display;
   draw_page(t);
   for (;;) {
     if (poll_abort(c)) return After::RESTORE;  // a Ctrl-C taken while the page was drawn
-    After after = take_key(t, read_key(d, -1));
+    After after = take_key(t, next_key(c, -1));
     for (;;) {
       if (after != After::STAY) return after;
-      KeyPress more = read_key(d, 0);
+      KeyPress more = next_key(c, 0);
       if (more.key == Key::NONE) break;
       after = take_key(t, more);
     }
@@ -308,7 +307,7 @@ void cmd_tune(Shell& s) {
   Tuning t(s);
   if (read_tune_line(s, &t.line, &t.series) == 0) return;
   Plot& p = s.plot;
-  if (!p.display.live || !p.display.showLive || !p.display.readKey || !p.display.live()) {
+  if (!p.display.live || !p.display.showLive || !c.host.read_key || !p.display.live()) {
     show_error(c, "Graph Terminal Required");
     return;
   }

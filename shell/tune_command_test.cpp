@@ -36,8 +36,9 @@ const char* const CIRCUIT =
     "new freq\nlin 1M 50M 1M\n\n";
 
 // A session whose terminal shows live pages: every page put up is kept with its text rows, and
-// the keys come from a list of their own. A pause in the list is a wait that no key ends;
-// after the last key, a wait without limit sees the end of input.
+// while a live page is up the keys come from a list of their own (at other waits, from the
+// script). A pause in the list is a wait that no key ends; after the last key, a wait without
+// limit sees the end of input.
 struct LiveRun {
   TestSession t;
   std::vector<int> pending;
@@ -46,6 +47,7 @@ struct LiveRun {
   std::vector<std::vector<PictureRow>> rows;
   int hides = 0;
   bool live = true;
+  bool up = false;                             ///< a live page is up
   std::vector<std::string> screenAtFirstPage;  ///< rows 1 to 24 when the first page went up
 
   explicit LiveRun(const Edition& edition = EDITION_FERROLAN) : t(edition) {
@@ -56,9 +58,15 @@ struct LiveRun {
         for (int row = 1; row <= 24; ++row) screenAtFirstPage.push_back(screen_row(t.live, row));
       pages.push_back(g);
       rows.push_back(r);
+      up = true;
     };
-    d.hide = [this] { ++hides; };
-    d.readKey = [this](int wait) -> int {
+    d.hide = [this] {
+      ++hides;
+      up = false;
+    };
+    Host& h = t.shell.con.host;
+    h.read_key = [this, script = h.read_char](int wait) -> int {
+      if (!up) return script();
       while (next < pending.size()) {
         int k = pending[next++];
         if (k != HOST_NO_KEY || wait >= 0) return k;

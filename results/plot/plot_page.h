@@ -60,10 +60,8 @@ struct PlotDisplay {
   std::function<bool()> live;
   /// A live page: the page with text rows under it, put up or replacing the one up. Empty
   /// where the terminal shows no live page (a transcript, the console stream, no terminal).
+  /// Its keys are the console's (read_key, with a wait where the host keeps one).
   std::function<void(const GraphicsState&, const std::vector<PictureRow>&)> showLive;
-  /// The next key byte at a live page within waitMs milliseconds (negative: however long it
-  /// takes); HOST_NO_KEY when none came, HOST_BREAK for a Ctrl-C, HOST_EOF when input has ended.
-  std::function<int(int waitMs)> readKey;
 };
 
 // The graph's program-wide state: settings, page, view and device.

@@ -35,6 +35,9 @@ std::string trimmed(const std::string& text) {
 
 std::string si(double value) { return trimmed(format_si(3, value)); }
 
+// A marker's frequency as the tables' frequency column has it ("1.0000M").
+std::string frequency_text(double hertz) { return trimmed(format_si(4, hertz)); }
+
 void fit(std::string* text) {
   if (text->size() > static_cast<std::size_t>(TEXT_MAX)) text->resize(TEXT_MAX);
 }
@@ -164,7 +167,7 @@ void marker_label(const ViewState& v, GraphicsState& g, Placed& placed, Complex 
                   double frequency) {
   int x = view_pixel_x(v, g, p.re), y = view_pixel_y(v, g, p.im);
   int m = gfx_cell_width(g) / 2;
-  std::string text = si(frequency);
+  std::string text = frequency_text(frequency);
   int width = static_cast<int>(text.size()) * gfx_cell_width(g);
   if (!place(g, placed, text, x + m + 3, y)) place(g, placed, text, x - m - 3 - width, y);
 }
@@ -192,7 +195,7 @@ std::string smith_response_line(bool input, double resistance) {
 }
 
 std::string smith_marker_line(const SmithPoint& point, double resistance) {
-  std::string line = si(point.frequency) + "  ";
+  std::string line = frequency_text(point.frequency) + "  ";
   Complex gamma = smith_reflection(point.z, resistance);
   if (!std::isfinite(point.z.re) || !std::isfinite(point.z.im) || !std::isfinite(gamma.re) ||
       !std::isfinite(gamma.im))

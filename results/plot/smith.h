@@ -48,6 +48,6 @@ void smith_view(ViewState& v, const GraphicsState& g);
 // chart's area, markers at the first and last points with their frequencies, the page's text
 // lines and, under the chart, the impedance and VSWR at the two markers.
 void smith_draw(GraphicsState& g, ViewState& v, const SmithPage& page);
-// The line under the chart for one marker: "1.000M  Z = 50.000 + j12.340 ohms  VSWR 1.28", or
-// "1.000M  UNDEF" where the impedance is undefined.
+// The line under the chart for one marker: "1.0000M  Z = 50.000 + j12.340 ohms  VSWR 1.28", or
+// "1.0000M  UNDEF" where the impedance is undefined.
 std::string smith_marker_line(const SmithPoint& point, double resistance);

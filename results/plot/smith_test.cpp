@@ -191,11 +191,11 @@ TEST(SmithChart, MarkersAndTheImpedancesUnderTheChart) {
   EXPECT_EQ(gfx_read_pixel(d.g, fx + 3, fy + 3), COLOUR_TEXT);
   EXPECT_NE(gfx_read_pixel(d.g, fx + 1, fy + 1), COLOUR_TEXT);
   EXPECT_EQ(gfx_read_pixel(d.g, lx + 1, ly + 1), COLOUR_TEXT);
-  EXPECT_EQ(read_text(d.g, fx + 6, fy, 6, COLOUR_TEXT), "1.000M");
-  EXPECT_EQ(read_text(d.g, lx + 6, ly, 7, COLOUR_TEXT), "10.000M");
+  EXPECT_EQ(read_text(d.g, fx + 6, fy, 7, COLOUR_TEXT), "1.0000M");
+  EXPECT_EQ(read_text(d.g, lx + 6, ly, 8, COLOUR_TEXT), "10.0000M");
   // Under the chart, centred as the frequency line is: the first marker, then the last.
   std::string line = smith_marker_line({1e6, {100, 0}}, 50);
-  EXPECT_EQ(line, "1.000M  Z = 100.000 + j0.000 ohms  VSWR 2.00");
+  EXPECT_EQ(line, "1.0000M  Z = 100.000 + j0.000 ohms  VSWR 2.00");
   int left = view_pixel_nx(d.g, 0.5 - 0.5 * static_cast<double>(line.size()) * 6 / 640);
   EXPECT_EQ(read_text(d.g, left, view_pixel_ny(d.g, 2.7 * 10 / 448), static_cast<int>(line.size()),
                       COLOUR_TEXT),
@@ -207,11 +207,11 @@ TEST(SmithChart, MarkerLines) {
     SmithPoint point;
     std::string line;
   } cases[] = {
-      {{1e6, {50, 0}}, "1.000M  Z = 50.000 + j0.000 ohms  VSWR 1.00"},
-      {{2.5e9, {12.5, -33.25}}, "2.500G  Z = 12.500 - j33.250 ohms  VSWR 5.85"},
-      {{10e3, {1500, 2e3}}, "10.000k  Z = 1.500k + j2.000k ohms  VSWR 83.35"},
-      {{1e6, {-25, 0}}, "1.000M  Z = -25.000 + j0.000 ohms  VSWR INF"},
-      {{1e6, {NaN, 0}}, "1.000M  UNDEF"},
+      {{1e6, {50, 0}}, "1.0000M  Z = 50.000 + j0.000 ohms  VSWR 1.00"},
+      {{2.5e9, {12.5, -33.25}}, "2.5000G  Z = 12.500 - j33.250 ohms  VSWR 5.85"},
+      {{10e3, {1500, 2e3}}, "10.0000k  Z = 1.500k + j2.000k ohms  VSWR 83.35"},
+      {{1e6, {-25, 0}}, "1.0000M  Z = -25.000 + j0.000 ohms  VSWR INF"},
+      {{1e6, {NaN, 0}}, "1.0000M  UNDEF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
