@@ -32,10 +32,14 @@ inline Complex c_sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; 
 inline Complex c_mul(Complex a, Complex b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
-inline Complex c_div(Complex a, Complex b) {
-  const Wide d = Wide{b.re} * b.re + Wide{b.im} * b.im;
+// a / b where d is b's squared magnitude as c_div forms it, Wide{b.re} * b.re + Wide{b.im} * b.im
+// (computed once for many quotients by the same divisor).
+inline Complex c_div_squared(Complex a, Complex b, Wide d) {
   return {static_cast<double>((Wide{a.re} * b.re + Wide{a.im} * b.im) / d),
           static_cast<double>((Wide{a.im} * b.re - Wide{a.re} * b.im) / d)};
+}
+inline Complex c_div(Complex a, Complex b) {
+  return c_div_squared(a, b, Wide{b.re} * b.re + Wide{b.im} * b.im);
 }
 inline Complex c_recip(Complex a) {
   const Wide d = Wide{a.re} * a.re + Wide{a.im} * a.im;

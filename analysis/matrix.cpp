@@ -146,7 +146,9 @@ static inline Wide sq_magnitude(const Analysis& a, int i, int k) {
   return Wide{re} * re + Wide{im} * im;
 }
 
-static inline void choose_pivot_sparse(Analysis& a, int k) {
+// Returns the squared magnitude of the pivot chosen, sq_magnitude(a, k, k) afterwards: the divisor
+// square of the elimination's quotients.
+static inline Wide choose_pivot_sparse(Analysis& a, int k) {
   Wide best = sq_magnitude(a, k, k);
   // Only rows that have written column k are candidates: an entry never written is (+0, +0),
   // whose magnitude 0 beats no candidate. They are visited from k - 1 down, as the plain loop
@@ -162,6 +164,7 @@ static inline void choose_pivot_sparse(Analysis& a, int k) {
     }
     candidates = rows_between(a.columnRows[k], 3, i);
   }
+  return best;
 }
 
 void choose_pivot(Analysis& a, int k) { choose_pivot_sparse(a, k); }
@@ -280,7 +283,9 @@ static inline bool finite_bits(double x) {
   return (std::bit_cast<uint64_t>(x) & EXPONENT) != EXPONENT;
 }
 
-static inline void eliminate_sparse(Analysis& a, int k) {
+// pivotSquare is the pivot's squared magnitude as c_div forms it (the same operations as
+// sq_magnitude, so the quotients are c_div's bits).
+static inline void eliminate_sparse(Analysis& a, int k, Wide pivotSquare) {
   const int h = a.half;
   const double* kr = a.rows[k];
   const double* ki = a.rows[k] + h;
@@ -306,7 +311,7 @@ static inline void eliminate_sparse(Analysis& a, int k) {
     rows ^= uint64_t{1} << i;
     double* yr = a.rows[i];
     double* yi = a.rows[i] + h;
-    const Complex t = c_div({yr[k], yi[k]}, pivot);
+    const Complex t = c_div_squared({yr[k], yi[k]}, pivot, pivotSquare);
     if (finite_bits(t.re) && finite_bits(t.im)) {
       if (t.re == 0.0 && t.im == 0.0 && rowFinite) continue;
       if (dense) {
@@ -323,7 +328,7 @@ static inline void eliminate_sparse(Analysis& a, int k) {
   }
 }
 
-void eliminate_node(Analysis& a, int k) { eliminate_sparse(a, k); }
+void eliminate_node(Analysis& a, int k) { eliminate_sparse(a, k, sq_magnitude(a, k, k)); }
 
 void eliminate_node_plain(Analysis& a, int k) {
   for (int i = k - 1; i >= 1; --i) {
@@ -435,8 +440,7 @@ void build_matrix(Analysis& a, Elimination how) {
     // give the same from the rows just brought home).
     std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
     for (int k = a.map.highestIndex; k >= 3; --k) {
-      choose_pivot_sparse(a, k);
-      eliminate_sparse(a, k);
+      eliminate_sparse(a, k, choose_pivot_sparse(a, k));
     }
   }
   TwoPort& t = a.port;
