@@ -4,6 +4,8 @@
 #include <cfenv>
 
 #include "circuit/circuit_file.h"
+#include "console/filenames.h"
+#include "console/host_files.h"
 #include "console/input.h"
 #include "console/services.h"
 #include "console/terminal.h"
@@ -36,6 +38,19 @@ static int batch_status(const Console& c) {
   return c.host.batch && c.messages_shown > 0 ? EXIT_MESSAGE : 0;
 }
 
+// The circuit file named at start-up: the host path as given where it exists, else the name as
+// GET takes it (the name rules, CKT when it has no extension, found whatever its case).
+static std::string start_file_path(Console& c, const std::string& given) {
+  std::FILE* file = host_open_read(given);
+  if (file != nullptr) {
+    std::fclose(file);
+    return given;
+  }
+  std::string name = given;
+  if (given.size() >= FILE_NAME_SIZE || !check_file_name(c, ' ', "", "CKT", &name)) return given;
+  return host_path(c, name);
+}
+
 int run_session(Shell& s) {
   Console& c = s.con;
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -46,7 +61,7 @@ int run_session(Shell& s) {
   if (!s.sh.start_file.empty()) {
     set_break_phase(c, BreakPhase::COMMAND);
     c.last_status = TOK_EOL;  // no command line to drop after a message
-    load_circuit_path(c, s.circuit, s.sh.start_file);
+    load_circuit_path(c, s.circuit, start_file_path(c, s.sh.start_file));
   }
   for (;;) {
     if (batch_status(c) != 0) {

@@ -11,7 +11,8 @@
 struct ShellState {
   int plot_mode = 0;      ///< PLOT_MODE_TABLE (ANal) or PLOT_MODE_GRAPH (Plot)
   std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
-  std::string start_file;    ///< host path of a circuit file loaded before the first prompt
+  /// The circuit file loaded before the first prompt: a host path, or a name as GET takes one.
+  std::string start_file;
 };
 
 // Everything a run of the program holds; a test creates a fresh one.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "tests/fixtures.h"
 #include "tests/session.h"
 
 TEST(Startup, BannerOfEachEditionAtColumn25OfRow2) {
@@ -177,6 +179,47 @@ TEST(BatchSession, FirstMessageEndsTheRunWithItsLine) {
     TestSession interactive;
     EXPECT_EQ(interactive.run(k.script), 0);
     EXPECT_EQ(interactive.input_pos, interactive.input.size());
+  }
+}
+
+// The circuit file named at start-up: a host path that exists is read as it is; a name that does
+// not exist as given is found as GET finds it.
+TEST(Startup, StartFileIsAHostPathOrANameAsGetTakesIt) {
+  TempDir tmp("start");
+  CurrentDir here(tmp.path);
+  ASSERT_TRUE(here.entered);
+  auto titled = [](const std::string& title) {
+    return title + EXAMPLE_CKT.substr(EXAMPLE_CKT.find('\r'));
+  };
+  ASSERT_TRUE(write_file("AMP.CKT", titled("Amplifier")));
+  ASSERT_TRUE(write_file("amp", titled("Host file amp")));
+  ASSERT_TRUE(write_file("FILTER.CKT", titled("Filter")));
+  std::filesystem::create_directories("designs");
+  ASSERT_TRUE(write_file("designs/x.ckt", titled("Design x")));
+  struct Case {
+    std::string given;
+    const char* title;  // the circuit loaded; "" for none
+    const char* message;
+  };
+  const Case cases[] = {
+      {"amp", "Host file amp", ""},  // the host file as given comes first
+      {"amp.ckt", "Amplifier", ""},
+      {"filter", "Filter", ""},  // CKT by default
+      {"filter.", "", "Can't Open File"},  // the file without a point
+      {"Amp.Ckt", "Amplifier", ""},
+      {"designs/x.ckt", "Design x", ""},
+      {tmp.path + "/designs/x.ckt", "Design x", ""},
+      {"designs/X.CKT", "", "Can't Open File"},  // a host path keeps its case
+      {"other", "", "Can't Open File"},
+      {"designs\\x", "Design x", ""},  // a directory by the name rules
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.given);
+    TestSession t;
+    t.shell.sh.start_file = k.given;
+    t.run("");
+    EXPECT_EQ(t.shell.circuit.title, k.title);
+    EXPECT_EQ(t.shell.con.last_message, k.message);
   }
 }
 
