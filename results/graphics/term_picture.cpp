@@ -365,6 +365,13 @@ static bool make_room(std::vector<PlacedText>& texts, std::size_t i, int height,
   return true;
 }
 
+static bool none_in_conflict(const std::vector<PlacedText>& texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      if (in_conflict(texts[i], texts[j])) return false;
+  return true;
+}
+
 // Adds the text to those placed: at its row if that is free, else a row or two from it, else
 // moving those in its way; the texts keep the page's order from top to bottom wherever they
 // share columns. False (and nothing changed) when there is no room for it.
@@ -385,7 +392,7 @@ static bool place_text(std::vector<PlacedText>& placed, PlacedText text, int hei
     if (!in_bounds(text, height)) continue;
     std::vector<PlacedText> trial = placed;
     trial.push_back(text);
-    if (make_room(trial, trial.size() - 1, height, 0)) {
+    if (make_room(trial, trial.size() - 1, height, 0) && none_in_conflict(trial)) {
       placed = std::move(trial);
       return true;
     }
