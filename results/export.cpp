@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "analysis/responses.h"
