@@ -3,24 +3,14 @@
 # checks (PNG::PNG and the PkgConfig targets must exist).
 
 # A program that starts in well under a millisecond has no shared libraries to map and
-# relocate: with FERROLAN_STATIC the two programs are static, the C and C++ libraries and png,
-# z, readline, tinfo, chafa, glib and pcre2 taken from their static archives. Where an archive
-# is missing or the trial link fails, they link the shared libraries and only the C++ runtime
-# statically. The tests and the benchmarks always link the shared libraries. A target whose
-# FERROLAN_STATIC_LINK property is set gets the archives in place of the shared libraries.
+# relocate: with FERROLAN_STATIC the two programs are static PIEs, the C and C++ libraries and
+# png, z, readline, tinfo, chafa, glib and pcre2 taken from their static archives. Where an
+# archive is missing or the trial link fails, they link the shared libraries and only the C++
+# runtime statically. The tests and the benchmarks always link the shared libraries. A target
+# whose FERROLAN_STATIC_LINK property is set gets the archives in place of the shared libraries.
 # The linker's warnings that getpwnam and its kin need the C library's shared modules at run
 # time are expected: only readline's ~user expansion and glib's user lookups reach them, which
 # the program does not use; a build is meant for the system it was built on.
-#
-# The static programs are linked at a fixed address (not position-independent): a static PIE
-# relocates some 8,600 pointers in the libraries' tables at every start (about 115,000
-# instructions and 30 page faults of its 5 MB). The compiler's start file for static programs
-# would register every frame description with the unwinder, which then sorts them all at the
-# first exception (the program throws one at QUIT); the start file of ordinary programs is
-# taken instead (a specs file names it) and the linker writes the binary search table of the
-# frame descriptions (--eh-frame-hdr), which the unwinder finds through dl_iterate_phdr as in a
-# dynamic program. The trial run throws and catches an exception. Where it fails, the programs
-# are static PIEs.
 set(FERROLAN_SHARED_LIBS PNG::PNG PkgConfig::TINFO PkgConfig::READLINE PkgConfig::CHAFA)
 set(FERROLAN_STATIC_LIBS "")
 if(FERROLAN_STATIC AND NOT FERROLAN_SANITIZE)
@@ -48,11 +38,12 @@ if(FERROLAN_STATIC AND NOT FERROLAN_SANITIZE)
   if(NOT FERROLAN_DEPS_FOUND OR NOT archives_found)
     set(FERROLAN_STATIC_LIBS "")
   else()
-    include(CheckCXXSourceRuns)
-    set(specs ${CMAKE_BINARY_DIR}/static_start.specs)
-    file(WRITE ${specs} "*startfile:\ncrt1.o%s crti.o%s crtbegin.o%s\n\n")
-    set(FERROLAN_STATIC_TRIAL [[
-      #include <stdexcept>
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+    set(CMAKE_REQUIRED_LIBRARIES ${FERROLAN_STATIC_LIBS})
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_cxx_source_compiles([[
       #include <string>
       extern "C" {
       const char* zlibVersion(void);
@@ -64,39 +55,21 @@ if(FERROLAN_STATIC AND NOT FERROLAN_SANITIZE)
       }
       int main(int argc, char**) {
         std::string s(zlibVersion());
-        try {
-          if (argc > 0) throw std::runtime_error(s);
-        } catch (const std::runtime_error& e) {
-          if (std::string(e.what()) != s) return 2;
-        }
         if (argc > 9) {
           g_free(chafa_term_db_get_default());
           return static_cast<int>(png_access_version_number()) + tigetnum("lines") +
                  static_cast<int>(s.size()) + rl_library_version[0];
         }
         return 0;
-      }]])
-    set(CMAKE_REQUIRED_LIBRARIES ${FERROLAN_STATIC_LIBS})
-    set(CMAKE_REQUIRED_QUIET ON)
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static -specs=${specs} -Wl,--eh-frame-hdr)
-    check_cxx_source_runs("${FERROLAN_STATIC_TRIAL}" FERROLAN_STATIC_FIXED_RUNS)
-    if(FERROLAN_STATIC_FIXED_RUNS)
-      set(FERROLAN_STATIC_LINK_OPTIONS ${CMAKE_REQUIRED_LINK_OPTIONS})
-    else()
-      set(CMAKE_REQUIRED_FLAGS -fPIE)
-      set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-      check_cxx_source_runs("${FERROLAN_STATIC_TRIAL}" FERROLAN_STATIC_PIE_RUNS)
-      if(FERROLAN_STATIC_PIE_RUNS)
-        set(FERROLAN_STATIC_LINK_OPTIONS -static-pie)
-      else()
-        message(STATUS "No static program links here: the programs link the shared libraries")
-        set(FERROLAN_STATIC_LIBS "")
-      endif()
-    endif()
+      }]] FERROLAN_STATIC_PIE_LINKS)
     unset(CMAKE_REQUIRED_FLAGS)
     unset(CMAKE_REQUIRED_LINK_OPTIONS)
     unset(CMAKE_REQUIRED_LIBRARIES)
     unset(CMAKE_REQUIRED_QUIET)
+    if(NOT FERROLAN_STATIC_PIE_LINKS)
+      message(STATUS "A static PIE does not link here: the programs link the shared libraries")
+      set(FERROLAN_STATIC_LIBS "")
+    endif()
   endif()
 endif()
 
@@ -133,22 +106,13 @@ function(ferrolan_link_core target)
   endif()
 endfunction()
 
-# A program: static where the archives link, otherwise the shared libraries with the C++ runtime
-# linked statically.
-#
-# The linker writes its output in small pieces, and the page cache then holds the new file in
-# small pages: until the file is read afresh every start of it costs about 0.2 ms more here (the
-# kernel maps it a page at a time). The static programs are therefore written once more in one
-# piece after the link, as an installed copy would be.
+# A program: a static PIE where the archives link, otherwise the shared libraries with the C++
+# runtime linked statically.
 function(ferrolan_link_program program)
   if(FERROLAN_STATIC_LIBS)
     set_target_properties(${program} PROPERTIES FERROLAN_STATIC_LINK ON)
     target_compile_options(${program} PRIVATE -fPIE)
-    target_link_options(${program} PRIVATE ${FERROLAN_STATIC_LINK_OPTIONS})
-    add_custom_command(TARGET ${program} POST_BUILD
-                       COMMAND cp $<TARGET_FILE:${program}> $<TARGET_FILE:${program}>.copy
-                       COMMAND mv -f $<TARGET_FILE:${program}>.copy $<TARGET_FILE:${program}>
-                       VERBATIM)
+    target_link_options(${program} PRIVATE -static-pie)
     if(FERROLAN_LAZY_CPUINFO)
       target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_CPUINFO})
     endif()

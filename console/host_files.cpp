@@ -354,6 +354,10 @@ bool atomic_open(AtomicFile& f, const std::string& path) {
   return false;
 }
 
+void start_writeback(int fd) {
+  if (fd >= 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool atomic_commit(AtomicFile& f) {
   if (f.file == nullptr) return false;
   bool ok = std::fflush(f.file) == 0 && !std::ferror(f.file);

@@ -60,6 +60,10 @@ struct AtomicFile {
 // First removes the new files for the same target that a save killed before it could clean up
 // left behind: hidden names of the pattern saves use, whose writing process is gone.
 bool atomic_open(AtomicFile& f, const std::string& path);
+// Starts the disk writing of what has reached the file descriptor fd so far, without waiting
+// for it: a long file written in parts has less left for the commit's flush to the disk. Does
+// nothing where the system cannot (a pipe, a terminal); the commit still reports every failure.
+void start_writeback(int fd);
 // Flushes the new file to the disk and renames it over the target. false when any write, the
 // flush or the rename failed: the new file is removed and the old one is as it was.
 bool atomic_commit(AtomicFile& f);

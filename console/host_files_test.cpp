@@ -215,6 +215,33 @@ TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {
   EXPECT_EQ(entries, 1);
 }
 
+// The disk writing started half way through a long save changes neither the old file before the
+// commit nor the new file's bytes; on a pipe it does nothing.
+TEST_F(HostFilesTest, WritebackStartedHalfWayKeepsTheOldFileUntilTheCommit) {
+  write_file("AMP.CSV", "old");
+  AtomicFile f;
+  ASSERT_TRUE(atomic_open(f, "AMP.CSV"));
+  const std::string first(300000, 'a'), second(70001, 'b');
+  ASSERT_EQ(std::fwrite(first.data(), 1, first.size(), f.file), first.size());
+  ASSERT_EQ(std::fflush(f.file), 0);
+  start_writeback(fileno(f.file));
+  EXPECT_EQ(read_file("AMP.CSV"), "old");
+  ASSERT_EQ(std::fwrite(second.data(), 1, second.size(), f.file), second.size());
+  start_writeback(fileno(f.file));  // with part of it still in the buffer
+  ASSERT_TRUE(atomic_commit(f));
+  EXPECT_EQ(read_file("AMP.CSV"), first + second);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  start_writeback(ends[1]);
+  ASSERT_EQ(write(ends[1], "x", 1), 1);
+  char got = 0;
+  EXPECT_EQ(read(ends[0], &got, 1), 1);
+  EXPECT_EQ(got, 'x');
+  close(ends[0]);
+  close(ends[1]);
+}
+
 TEST_F(HostFilesTest, CannotSaveOverADirectoryOrIntoAMissingOne) {
   fs::create_directory("AMP.CKT");
   AtomicFile f;

@@ -584,6 +584,18 @@ TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
                            "1.0000M  Z = ", " ohms  VSWR "})
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
   EXPECT_EQ(shown.find("Command"), std::string::npos);
+  // The lines under the chart in the page's order: the two impedances, then the frequencies.
+  std::vector<int> impedances;
+  int range = -1;
+  std::vector<std::string> shown_rows = t.rows();
+  for (std::size_t r = 0; r < shown_rows.size(); ++r) {
+    const std::string& row = shown_rows[r];
+    if (row.find("  Z = ") != std::string::npos) impedances.push_back(static_cast<int>(r));
+    if (row.find("Frequency Range:") != std::string::npos) range = static_cast<int>(r);
+  }
+  ASSERT_EQ(impedances.size(), 2u) << shown;
+  EXPECT_LT(impedances[0], impedances[1]);
+  EXPECT_LT(impedances[1], range) << shown;
   // Return: the next entry's chart; Ctrl-C ends it and the plotting, and the prompt is back.
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for([&] { return pane().find("5.0000M  Z = ") != std::string::npos; }))

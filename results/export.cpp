@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <functional>
 #include <thread>
 
 #include "analysis/responses.h"
 #include "analysis/sparams.h"
+#include "console/host_files.h"
 
 static void put_number(std::string& out, double v) {
   char buffer[32];
@@ -320,6 +322,8 @@ std::string csv_text(const ExportInfo& info, const std::vector<ExportPoint>& poi
 // Points handed to a helper thread at a time, and helpers at work at most.
 constexpr size_t EXPORT_CHUNK = 1024;
 constexpr size_t EXPORT_HELPERS = 4;
+// The points left at the end are shared out in pieces of at least this many.
+constexpr size_t EXPORT_TAIL_PIECE = 128;
 // Points reserved at most ahead of the analysis (beyond, the store grows as it needs).
 constexpr size_t EXPORT_RESERVE_MAX = size_t{1} << 18;
 
@@ -333,24 +337,27 @@ static void sink_parts(ExportRun& run) {
   }
 }
 
-// Waits for the oldest helpers until at most `keep` are at work, then sinks what is complete.
+// Waits until at most `keep` parts are with the helpers, then sinks what is complete.
 static void join_helpers(ExportRun& run, size_t keep) {
-  size_t working = 0;
-  for (size_t k = run.waited; k < run.parts.size(); ++k) working += run.parts[k]->worker.joinable();
-  for (size_t k = run.waited; k < run.parts.size() && working > keep; ++k) {
-    if (run.parts[k]->worker.joinable()) {
-      run.parts[k]->worker.join();
-      --working;
-    }
+  {
+    std::unique_lock<std::mutex> hold(run.helpers.lock);
+    run.helpers.done.wait(hold, [&run, keep] {
+      size_t working = 0;
+      for (size_t k = run.waited; k < run.parts.size(); ++k) working += run.parts[k]->busy;
+      return working <= keep;
+    });
+    while (run.waited < run.parts.size() && !run.parts[run.waited]->busy) ++run.waited;
   }
-  while (run.waited < run.parts.size() && !run.parts[run.waited]->worker.joinable()) ++run.waited;
   sink_parts(run);
 }
 
 ExportRun::~ExportRun() {
-  for (auto& part : parts) {
-    if (part->worker.joinable()) part->worker.join();
+  {
+    std::lock_guard<std::mutex> hold(helpers.lock);
+    helpers.ending = true;
   }
+  helpers.queued.notify_all();
+  for (std::thread& t : helpers.threads) t.join();
 }
 
 static void format_part(const ExportRun& run, const ExportPoint* points, ExportPart& part) {
@@ -363,21 +370,52 @@ static void format_part(const ExportRun& run, const ExportPoint* points, ExportP
     part.written += touchstone_line(points[i], run.g1, run.g2, part.text, part.leftOut);
 }
 
-// The points not yet handed on, as one more part: on a helper thread, or on this one.
-static void hand_on(ExportRun& run, bool here) {
+// A helper: formats the queued parts in turn (first starting the disk writing of what the sink
+// has had) until the run ends and nothing is left queued.
+static void help(ExportRun& run) {
+  ExportHelpers& h = run.helpers;
+  std::unique_lock<std::mutex> hold(h.lock);
+  for (;;) {
+    h.queued.wait(hold, [&h] { return h.ending || !h.queue.empty(); });
+    if (h.queue.empty()) return;
+    const auto [part, points] = h.queue.front();
+    h.queue.pop_front();
+    hold.unlock();
+    start_writeback(run.sinkFd);
+    format_part(run, points, *part);
+    hold.lock();
+    part->busy = false;
+    h.done.notify_all();
+  }
+}
+
+// The points not yet handed on up to `to`, as one more part: for a helper, or formatted on this
+// thread.
+static void hand_on(ExportRun& run, size_t to, bool here) {
   if (!here) join_helpers(run, EXPORT_HELPERS - 1);
   auto part = std::make_unique<ExportPart>();
   part->from = run.handed;
-  part->to = run.points.size();
+  part->to = to;
   run.handed = part->to;
   ExportPart* p = part.get();
   run.parts.push_back(std::move(part));
   const ExportPoint* points = run.points.data();
   if (!here) {
-    try {
-      p->worker = std::thread([&run, points, p] { format_part(run, points, *p); });
+    ExportHelpers& h = run.helpers;
+    if (h.threads.size() < EXPORT_HELPERS) {
+      try {
+        h.threads.emplace_back(help, std::ref(run));
+      } catch (const std::system_error&) {
+      }
+    }
+    if (!h.threads.empty()) {
+      {
+        std::lock_guard<std::mutex> hold(h.lock);
+        p->busy = true;
+        h.queue.emplace_back(p, points);
+      }
+      h.queued.notify_one();
       return;
-    } catch (const std::system_error&) {
     }
   }
   format_part(run, points, *p);
@@ -409,7 +447,7 @@ SweepConsumer export_consumer(ExportRun& run) {
     if (run.points.size() == run.points.capacity()) join_helpers(run, 0);
     run.points.push_back({run.entry, r.frequency, r.port});
     if (run.format != ExportFormat::NONE && run.points.size() - run.handed >= EXPORT_CHUNK)
-      hand_on(run, false);
+      hand_on(run, run.points.size(), false);
   };
   k.end = [&run] { ++run.entriesDone; };
   k.abort = [&run] { run.aborted = true; };
@@ -417,7 +455,13 @@ SweepConsumer export_consumer(ExportRun& run) {
 }
 
 std::vector<std::string> export_finish(ExportRun& run, double z0) {
-  if (run.handed < run.points.size()) hand_on(run, true);
+  // The last points in pieces, all but one for the helpers: the text is complete sooner.
+  const size_t rest = run.points.size() - run.handed;
+  if (rest > 0) {
+    const size_t pieces = std::clamp<size_t>(rest / EXPORT_TAIL_PIECE, 1, EXPORT_HELPERS);
+    for (size_t k = 1; k < pieces; ++k) hand_on(run, run.handed + rest / pieces, false);
+    hand_on(run, run.points.size(), true);
+  }
   join_helpers(run, 0);
   std::vector<std::string> text;
   if (run.format == ExportFormat::CSV) {

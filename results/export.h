@@ -3,10 +3,14 @@
 // runs; the shell writes them to their files.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/driver.h"
@@ -39,11 +43,22 @@ struct ExportPart {
   std::string text;         ///< the CSV rows, or the Touchstone data lines
   std::string leftOut;      ///< Touchstone: the comment lines of points left out
   size_t written = 0;       ///< Touchstone: the data lines
-  std::thread worker;       ///< the helper formatting it, until it is joined
+  bool busy = false;        ///< queued for a helper or being formatted (under the helpers' lock)
+};
+
+// The helper threads of an ExportRun: started as they are first needed, each formatting the
+// parts queued for them in turn until the run ends.
+struct ExportHelpers {
+  std::mutex lock;
+  std::condition_variable queued;  ///< a part was queued, or the helpers are to end
+  std::condition_variable done;    ///< a part is complete
+  std::deque<std::pair<ExportPart*, const ExportPoint*>> queue;  ///< parts and their points
+  bool ending = false;
+  std::vector<std::thread> threads;
 };
 
 // The points of one analysis in the order they were computed. With a format, every 1024 points
-// are formatted on a helper thread while the analysis goes on.
+// are formatted by a helper thread while the analysis goes on.
 struct ExportRun {
   std::vector<ExportPoint> points;
   int entry = 0;         ///< the entry being analysed
@@ -54,11 +69,15 @@ struct ExportRun {
   ExportInfo info{};
   double g1 = 0, g2 = 0;  ///< Touchstone: the reference conductances
   std::vector<std::unique_ptr<ExportPart>> parts;
+  ExportHelpers helpers;
   size_t handed = 0;  ///< points given to parts
   size_t waited = 0;  ///< parts before this one are complete
   /// CSV: where complete parts are written as they come, in order (set before export_start);
   /// nullptr keeps them all for export_finish.
   std::FILE* sink = nullptr;
+  /// CSV: the sink's file descriptor, or -1; each helper first starts the disk writing of what
+  /// the sink has had, so that the file's flush at the end waits for little.
+  int sinkFd = -1;
   size_t sunk = 0;          ///< parts written to the sink
   bool sinkFailed = false;  ///< a write to the sink failed
 

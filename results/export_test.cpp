@@ -142,6 +142,7 @@ TEST(ExportRun, FormattedWhileTheAnalysisRunsGivesTheSameBytes) {
         {
           ExportRun run;
           run.sink = file;
+          run.sinkFd = sink ? fileno(file) : -1;  // the helpers start its disk writing
           export_start(run, format, info, 0, points.size() / 2);  // the store grows once
           const SweepConsumer k = export_consumer(run);
           k.begin(FreqSweep{});

@@ -100,7 +100,10 @@ static void export_file(Shell& s, const std::string& name, ExportFormat format, 
   size_t expected = 0;
   for (const FreqSweep& e : s.circuit.sweeps) expected += static_cast<size_t>(table_point_count(e));
   ExportRun run;
-  if (format == ExportFormat::CSV) run.sink = file.file;  // the rows go out as they come
+  if (format == ExportFormat::CSV) {  // the rows go out as they come
+    run.sink = file.file;
+    run.sinkFd = fileno(file.file);
+  }
   export_start(run, format, export_info(s), z0, expected);
   analyze(c, s.circuit, PLOT_MODE_TABLE, export_consumer(run));
   if (run.aborted || run.entriesDone == 0 || run.entriesDone != sweep_count(s.circuit)) return;

@@ -27,7 +27,7 @@ const Edition* const EDITIONS[] = {&EDITION_FERROLAN, &EDITION_FERROLAN88};
 
 }  // namespace
 
-TEST(SmithCommand, ResistiveLoadsSitWhereTheirReflectionIs) {
+TEST(SmithCommand, LoadsSitWhereTheirReflectionIs) {
   struct Case {
     const char* name;
     Element load;
@@ -35,8 +35,12 @@ TEST(SmithCommand, ResistiveLoadsSitWhereTheirReflectionIs) {
   } cases[] = {
       {"matched", res(1, 0, 50), 0},
       {"100 ohms", res(1, 0, 100), 1.0 / 3},
-      {"short", res(1, 0, 1e-6), -1},
-      {"open", res(1, 0, 1e9), 1},
+      {"a micro-ohm", res(1, 0, 1e-6), -1},
+      {"a gigohm", res(1, 0, 1e9), 1},
+      // A wire to ground and nothing at all, as entry allows them: stubs of no length, the
+      // shorted one a short at the port, the open one an open.
+      {"short", line(EL_SSTUB, 1, 0, 50, 0, 1e6), -1},
+      {"open", line(EL_OSTUB, 1, 0, 50, 0, 1e6), 1},
   };
   for (const Edition* e : EDITIONS) {
     for (const Case& c : cases) {
@@ -56,6 +60,27 @@ TEST(SmithCommand, ResistiveLoadsSitWhereTheirReflectionIs) {
         EXPECT_EQ(x, 320);
       }
     }
+  }
+}
+
+TEST(SmithCommand, PortReachingOnlyAnOpenNodeHasNoImpedanceToDraw) {
+  // Nothing at the source port but a capacitor to a node that goes nowhere: the analysis
+  // has no impedance there (its table says UNDEF), so the chart draws no point of it.
+  PlotRun run(ports_with({cap(1, 3, 1e-12)}));
+  run.t.run("plot i s\n\n");
+  ASSERT_EQ(run.pages.size(), 1u);
+  const GraphicsState& g = run.pages[0];
+  EXPECT_TRUE(pixels_of(g, COLOUR_CURVE).empty());
+  for (double re : {-1.0, 0.0, 1.0})
+    EXPECT_NE(
+        gfx_read_pixel(g, view_pixel_x(run.view(), g, re) + 1, view_pixel_y(run.view(), g, 0) + 1),
+        COLOUR_TEXT)
+        << re;
+  for (auto [line, row] : {std::pair{"1.0000M  UNDEF", 2.7}, {"10.0000M  UNDEF", 1.6}}) {
+    std::string text = line;
+    int cells = static_cast<int>(text.size());
+    int left = view_pixel_nx(g, 0.5 - 0.5 * cells * 6.0 / 640);
+    EXPECT_EQ(read_text(g, left, view_pixel_ny(g, row * 10 / 448), cells, COLOUR_TEXT), text);
   }
 }
 

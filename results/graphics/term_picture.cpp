@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "console/output.h"
 
@@ -314,55 +315,132 @@ static PageImage without_texts(const PageImage& image) {
   return bare;
 }
 
+// A page text on its way to the terminal: the part of it that falls inside the picture and
+// the cells it takes there.
+struct PlacedText {
+  std::string shown;  ///< the characters written
+  int colour = 0;     ///< the page colour
+  int column = 0;     ///< the picture's cell column of the first character, from 0
+  int row = 0;        ///< the cell row it is written in, from 0
+  int wanted = 0;     ///< the cell row nearest to where the page has it
+  int middle = 0;     ///< the page's image row of its middle: the order of the texts
+};
+
+// How far a text may move from its row to make room.
+constexpr int TEXT_ROWS_MOVED = 2;
+
+// True when the two texts share a column or stand side by side without a blank between them.
+static bool side_by_side(const PlacedText& a, const PlacedText& b) {
+  int a_end = a.column + static_cast<int>(a.shown.size());
+  int b_end = b.column + static_cast<int>(b.shown.size());
+  return a.column <= b_end && b.column <= a_end;
+}
+
+// True when the two texts cannot stand as they are: on one row, side by side, or in the
+// other order than the page has them (one above the other on the page stays so).
+static bool in_conflict(const PlacedText& a, const PlacedText& b) {
+  if (!side_by_side(a, b)) return false;
+  if (a.row == b.row) return true;
+  return (a.middle < b.middle && a.row > b.row) || (a.middle > b.middle && a.row < b.row);
+}
+
+static bool in_bounds(const PlacedText& t, int height) {
+  return t.row >= 0 && t.row < height && std::abs(t.row - t.wanted) <= TEXT_ROWS_MOVED;
+}
+
+// Makes room for text i where it stands by moving the texts in its way: one above it on the
+// page goes up, one below it down, each as far as it needs and pushing others on in turn.
+// False when some text would leave the picture or move too far (the texts are then in any
+// state: the caller works on a copy); texts at the same height of the page are not moved.
+static bool make_room(std::vector<PlacedText>& texts, std::size_t i, int height, int depth) {
+  if (depth > static_cast<int>(texts.size())) return false;
+  for (std::size_t j = 0; j < texts.size(); ++j) {
+    if (j == i || !in_conflict(texts[i], texts[j])) continue;
+    if (texts[j].middle == texts[i].middle) return false;
+    texts[j].row = texts[j].middle < texts[i].middle ? texts[i].row - 1 : texts[i].row + 1;
+    if (!in_bounds(texts[j], height) || !make_room(texts, j, height, depth + 1)) return false;
+  }
+  for (std::size_t j = 0; j < texts.size(); ++j)
+    if (j != i && in_conflict(texts[i], texts[j])) return false;
+  return true;
+}
+
+static bool none_in_conflict(const std::vector<PlacedText>& texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      if (in_conflict(texts[i], texts[j])) return false;
+  return true;
+}
+
+// Adds the text to those placed: at its row if that is free, else a row or two from it, else
+// moving those in its way; the texts keep the page's order from top to bottom wherever they
+// share columns. False (and nothing changed) when there is no room for it.
+static bool place_text(std::vector<PlacedText>& placed, PlacedText text, int height) {
+  static const int MOVES[] = {0, 1, -1, 2, -2};
+  for (int move : MOVES) {
+    text.row = text.wanted + move;
+    if (!in_bounds(text, height)) continue;
+    bool clear = true;
+    for (const PlacedText& other : placed) clear = clear && !in_conflict(text, other);
+    if (clear) {
+      placed.push_back(text);
+      return true;
+    }
+  }
+  for (int move : MOVES) {
+    text.row = text.wanted + move;
+    if (!in_bounds(text, height)) continue;
+    std::vector<PlacedText> trial = placed;
+    trial.push_back(text);
+    if (make_room(trial, trial.size() - 1, height, 0) && none_in_conflict(trial)) {
+      placed = std::move(trial);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The page's texts as characters, each at the cell of the picture (width x height cells from
 // (top, left)) nearest to where the page has it: its first character in the cell where that
 // character begins, its row the cell row holding its middle. A text is cut at the picture's
-// edges; one that would touch a text already written moves a row or two down or up, or is
-// left out.
+// edges; where texts would touch, the later one moves a row or two (down when it is lower on
+// the page, up when higher) and the earlier ones make way, so that texts over one another
+// keep their order; one that finds no room is left out.
 static std::string placed_texts(const PageImage& image, const TermPictureSetup& setup, int top,
                                 int left, int width, int height) {
   const char* black = setup.colours >= 16777216 ? "\x1b[48;2;0;0;0m"
                       : setup.colours >= 256    ? "\x1b[48;5;16m"
                                                 : "\x1b[40m";
-  std::vector<std::uint8_t> used(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                 0);
-  auto free_run = [&](int row, int from, int to) {  // cells from..to of the row, inclusive
-    for (int c = std::max(from, 0); c <= std::min(to, width - 1); ++c)
-      if (used[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-               static_cast<std::size_t>(c)])
-        return false;
-    return true;
-  };
-  std::string out;
+  std::vector<PlacedText> placed;
   for (const PageText& t : image.texts) {
     std::size_t first = t.text.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     std::string text = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
     blank_control_characters(&text);
     long long x = t.left + static_cast<long long>(first) * image.cell_width;
-    int column = static_cast<int>(std::floor(static_cast<double>(x) * width / image.width));
-    int row = static_cast<int>(std::floor(static_cast<double>(t.middle) * height / image.height));
+    PlacedText p;
+    p.colour = t.colour;
+    p.middle = t.middle;
+    p.column = static_cast<int>(std::floor(static_cast<double>(x) * width / image.width));
+    p.wanted = static_cast<int>(std::floor(static_cast<double>(t.middle) * height / image.height));
     int from = 0;
-    if (column < 0) {
-      from = -column;
-      column = 0;
+    if (p.column < 0) {
+      from = -p.column;
+      p.column = 0;
     }
-    int n = std::min(static_cast<int>(text.size()) - from, width - column);
+    int n = std::min(static_cast<int>(text.size()) - from, width - p.column);
     if (n <= 0) continue;
-    for (int dr : {0, 1, -1, 2, -2}) {
-      int r = row + dr;
-      if (r < 0 || r >= height || !free_run(r, column - 1, column + n)) continue;
-      for (int c = column; c < column + n; ++c)
-        used[static_cast<std::size_t>(r) * static_cast<std::size_t>(width) +
-             static_cast<std::size_t>(c)] = 1;
-      out += cursor_to(top + r, left + column);
-      out += black;
-      std::uint8_t rgb[3];
-      colour_rgb(t.colour, rgb);
-      out += foreground(rgb, setup.colours);
-      out.append(text, static_cast<std::size_t>(from), static_cast<std::size_t>(n));
-      break;
-    }
+    p.shown = text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n));
+    place_text(placed, std::move(p), height);
+  }
+  std::string out;
+  for (const PlacedText& p : placed) {
+    out += cursor_to(top + p.row, left + p.column);
+    out += black;
+    std::uint8_t rgb[3];
+    colour_rgb(p.colour, rgb);
+    out += foreground(rgb, setup.colours);
+    out += p.shown;
   }
   if (!out.empty()) out += "\x1b[0m";
   return out;

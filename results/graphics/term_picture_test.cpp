@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <tuple>
 
@@ -153,22 +154,89 @@ TEST(TermPicture, SymbolsWriteThePagesTextsAsCharactersAtTheNearestCell) {
 }
 
 TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {
-  // Three texts on one spot: the second a row down, the third a row up; a text running off
-  // the right edge is cut there, one beginning left of it loses what lies outside.
+  // Texts on one spot: the second, as high on the page, a row down; the third, a pixel higher
+  // on the page, a row up; the fourth, a pixel lower, below both. A text running off the right
+  // edge is cut there, one beginning left of it loses what lies outside.
   PageImage page = text_page({{"AAAA", 300, 200},
                               {"BBBB", 300, 200},
-                              {"CCCC", 302, 199},
+                              {"CCCC", 302, 201},
+                              {"DDDD", 298, 199},
                               {"RIGHT EDGE", 610, 100},
                               {"LEFTSIDE", -12, 300}});
   std::string out = term_picture_render(page, symbols_80x25());
   EXPECT_NE(out.find("\x1b[14;38H\x1b[48;5;16m\x1b[38;5;51mAAAA"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[15;38H\x1b[48;5;16m\x1b[38;5;51mBBBB"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[13;38H\x1b[48;5;16m\x1b[38;5;51mCCCC"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[16;38H\x1b[48;5;16m\x1b[38;5;51mDDDD"), std::string::npos) << out;
   // 610 is cell 67 of 71: four characters fit, "RIGH".
   EXPECT_NE(out.find("\x1b[38;5;51mRIGH\x1b"), std::string::npos) << out;
   EXPECT_EQ(out.find("RIGHT"), std::string::npos);
   // -12 is cell -2: the first two characters are off the picture.
   EXPECT_NE(out.find(";5H\x1b[48;5;16m\x1b[38;5;51mFTSIDE"), std::string::npos) << out;
+}
+
+// The terminal row each text was written on (0 where it is missing).
+static std::vector<int> rows_of(const std::string& out, const std::vector<std::string>& texts) {
+  std::vector<int> rows;
+  for (const std::string& text : texts) {
+    std::smatch m;
+    std::regex at("\x1b\\[([0-9]+);[0-9]+H\x1b\\[48;5;16m\x1b\\[38;5;[0-9]+m" + text);
+    rows.push_back(std::regex_search(out, m, at) ? std::stoi(m[1]) : 0);
+  }
+  return rows;
+}
+
+TEST(TermPicture, TextsOverOneAnotherKeepThePagesOrderAndMakeWay) {
+  // Lines a glyph apart on the page, closer than a cell row: each later one lower on the page
+  // goes below the one before it, and where the picture ends the earlier ones move up, the
+  // line above them too. The first cases stand at the page's foot, as the lines under a
+  // chart do (the third in a pane of 100 x 30); in the last, at the page's head, the later
+  // text is the higher on the page, so it goes up.
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<const char*, int, int>> texts;  ///< in the order drawn
+    int rows;                                              ///< the terminal's
+    std::vector<int> want;                                 ///< their rows, as the texts
+  } cases[] = {
+      {"three at the foot",
+       {{"FIRST", 200, 27}, {"SECOND", 200, 16}, {"THIRD", 200, 5}},
+       25,
+       {23, 24, 25}},
+      {"a label above them",
+       {{"LABEL", 230, 45}, {"FIRST", 200, 27}, {"SECOND", 200, 16}, {"THIRD", 200, 5}},
+       25,
+       {22, 23, 24, 25}},
+      {"a taller terminal",
+       {{"FIRST", 200, 27}, {"SECOND", 200, 16}, {"THIRD", 200, 5}},
+       30,
+       {28, 29, 30}},
+      {"the head", {{"LOWER", 200, 420}, {"UPPER", 200, 431}}, 25, {2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicsState g;
+    gfx_open(g, MODE_448);
+    gfx_set_colour(g, 5);
+    std::vector<std::string> names;
+    for (auto [text, x, y] : c.texts) {
+      gfx_text(g, text, x, y);
+      names.push_back(text);
+    }
+    TermPictureSetup setup = symbols_80x25();
+    setup.columns = c.rows == 30 ? 100 : 80;
+    setup.rows = c.rows;
+    std::string out = term_picture_render(page_image(g), setup);
+    EXPECT_EQ(rows_of(out, names), c.want) << out;
+  }
+  // No room at all: a fourth line at the foot of a short picture is left out, the three
+  // before it kept.
+  PageImage crowded =
+      text_page({{"ONE", 200, 16}, {"TWO", 200, 11}, {"SIX", 200, 8}, {"TEN", 200, 5}});
+  TermPictureSetup setup = symbols_80x25();
+  setup.rows = 3;
+  setup.columns = 8;
+  EXPECT_EQ(rows_of(term_picture_render(crowded, setup), {"ONE", "TWO", "SIX", "TEN"}),
+            (std::vector<int>{1, 2, 3, 0}));
 }
 
 TEST(TermPicture, ImageProtocolsShowThePageWithItsTextsUnchanged) {
@@ -224,9 +292,11 @@ TEST(TermPicture, BrailleWrittenDirectlyHasTheLibrarysDotsInThePagesColours) {
 
 TEST(TermPicture, TextRowsBelowThePictureWithTheirMarkedPart) {
   std::string out = term_picture_rows({{"  2 CAP  10.0000p", 9, 8}, {"plain", 0, 0}}, 25, 80);
-  EXPECT_EQ(out, "\x1b[24;1H\x1b[0m\x1b[K  2 CAP  \x1b[7m10.0000p\x1b[27m"
-                 "\x1b[25;1H\x1b[0m\x1b[Kplain");
+  EXPECT_EQ(out,
+            "\x1b[24;1H\x1b[0m\x1b[K  2 CAP  \x1b[7m10.0000p\x1b[27m"
+            "\x1b[25;1H\x1b[0m\x1b[Kplain");
   // Cut before the last column; a mark beyond the text is dropped.
-  EXPECT_EQ(term_picture_rows({{"abcdef", 3, 10}}, 3, 5), "\x1b[3;1H\x1b[0m\x1b[Kabc\x1b[7md\x1b[27m");
+  EXPECT_EQ(term_picture_rows({{"abcdef", 3, 10}}, 3, 5),
+            "\x1b[3;1H\x1b[0m\x1b[Kabc\x1b[7md\x1b[27m");
   EXPECT_EQ(term_picture_rows({{"abc", 7, 2}}, 1, 80), "\x1b[1;1H\x1b[0m\x1b[Kabc");
 }
