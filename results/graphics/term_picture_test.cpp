@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <tuple>
 
@@ -175,13 +174,38 @@ TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {
   EXPECT_NE(out.find(";5H\x1b[48;5;16m\x1b[38;5;51mFTSIDE"), std::string::npos) << out;
 }
 
-// The terminal row each text was written on (0 where it is missing).
+// The digits at out[*at], taken; false when there are none.
+static bool take_digits(const std::string& out, std::size_t* at, int* value = nullptr) {
+  std::size_t start = *at;
+  while (*at < out.size() && out[*at] >= '0' && out[*at] <= '9') ++*at;
+  if (*at == start) return false;
+  if (value != nullptr) *value = std::stoi(out.substr(start, *at - start));
+  return true;
+}
+
+// Whether out holds `what` at *at, taken.
+static bool take(const std::string& out, std::size_t* at, const std::string& what) {
+  if (out.compare(*at, what.size(), what) != 0) return false;
+  *at += what.size();
+  return true;
+}
+
+// The terminal row each text was written on, as ESC [ row ; column H, the black background,
+// a colour ESC [ 38;5;n m and the text (0 where it is missing).
 static std::vector<int> rows_of(const std::string& out, const std::vector<std::string>& texts) {
   std::vector<int> rows;
   for (const std::string& text : texts) {
-    std::smatch m;
-    std::regex at("\x1b\\[([0-9]+);[0-9]+H\x1b\\[48;5;16m\x1b\\[38;5;[0-9]+m" + text);
-    rows.push_back(std::regex_search(out, m, at) ? std::stoi(m[1]) : 0);
+    int row = 0;
+    for (std::size_t start = out.find("\x1b["); start != std::string::npos && row == 0;
+         start = out.find("\x1b[", start + 1)) {
+      std::size_t at = start + 2;
+      int r = 0;
+      if (take_digits(out, &at, &r) && take(out, &at, ";") && take_digits(out, &at) &&
+          take(out, &at, "H\x1b[48;5;16m\x1b[38;5;") && take_digits(out, &at) &&
+          take(out, &at, "m" + text))
+        row = r;
+    }
+    rows.push_back(row);
   }
   return rows;
 }
