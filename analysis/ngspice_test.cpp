@@ -45,7 +45,9 @@ static std::string num(double v) {
   return b;
 }
 
-static std::string node_name(int n) { return n == 0 ? "0" : "n" + std::to_string(n); }
+static std::string node_name(int n) {
+  return n == 0 ? "0" : std::string("n").append(std::to_string(n));
+}
 
 // The SPICE lines of one element at frequency f; internal nodes are numbered from *next.
 static std::string spice_element(const Element& e, double f, int* next) {
@@ -55,7 +57,7 @@ static std::string spice_element(const Element& e, double f, int* next) {
   const std::string c = node_name(e.nodes[2]);
   const std::string d = node_name(e.nodes[3]);
   const std::string id = std::to_string((*next)++);
-  auto inner = [&] { return "x" + std::to_string((*next)++); };
+  auto inner = [&] { return std::string("x").append(std::to_string((*next)++)); };
   const double* v = e.values;
   std::string s;
   switch (e.type) {

@@ -325,21 +325,22 @@ std::string element_entry_text(const Element& e) {
   std::string out = lower_keyword(KW_ELEMENT_TYPES, e.type);
   out += e.name.empty() ? " ,," : " " + e.name;
   int nodes = (e.type == EL_GM || e.type == EL_XFRMR) ? 4 : e.type == EL_TRANS ? 3 : 2;
-  for (int k = 0; k < nodes; ++k) out += " " + std::to_string(e.nodes[k]);
+  for (int k = 0; k < nodes; ++k) out.append(" ").append(std::to_string(e.nodes[k]));
   const ValueRules* rules = rules_of(e.type);
   if (rules == nullptr) return out;
-  for (int slot = 0; slot < rules->count; ++slot) out += " " + format_typed(e.values[slot]);
+  for (int slot = 0; slot < rules->count; ++slot)
+    out.append(" ").append(format_typed(e.values[slot]));
   switch (rules->tail) {
     case Tail::END:
       break;
     case Tail::Q:  // the Q, then its frequency, each only where given
       if (e.values[1] != NOT_GIVEN) {
-        out += " " + format_typed(e.values[1]);
-        if (e.values[2] != NOT_GIVEN) out += " " + format_typed(e.values[2]);
+        out.append(" ").append(format_typed(e.values[1]));
+        if (e.values[2] != NOT_GIVEN) out.append(" ").append(format_typed(e.values[2]));
       }
       break;
     case Tail::RESISTANCE:  // 0 stands for a resistance left out
-      if (e.values[rules->count] != 0) out += " " + format_typed(e.values[rules->count]);
+      if (e.values[rules->count] != 0) out.append(" ").append(format_typed(e.values[rules->count]));
       break;
   }
   return out;
@@ -347,7 +348,9 @@ std::string element_entry_text(const Element& e) {
 
 std::string sweep_entry_text(const FreqSweep& f) {
   std::string out = lower_keyword(KW_SWEEP_TYPES, f.kind) + " " + format_typed(f.start);
-  if (f.kind == SWEEP_LIN) out += " " + format_typed(f.stop) + " " + format_typed(f.step);
-  if (f.kind == SWEEP_LOG) out += " " + format_typed(f.stop) + " " + std::to_string(f.stepCount);
+  if (f.kind == SWEEP_LIN)
+    out.append(" ").append(format_typed(f.stop)).append(" ").append(format_typed(f.step));
+  if (f.kind == SWEEP_LOG)
+    out.append(" ").append(format_typed(f.stop)).append(" ").append(std::to_string(f.stepCount));
   return out;
 }

@@ -136,7 +136,7 @@ class ListLines : public ::testing::Test {
   void SetUp() override {
     for (int i = 1; i <= 5; ++i) {
       t.shell.circuit.elements.push_back(
-          element(EL_RES, ("R" + std::to_string(i)).c_str(), {i, 0}, {i * 10.0}));
+          element(EL_RES, std::string("R").append(std::to_string(i)).c_str(), {i, 0}, {i * 10.0}));
     }
     t.shell.con.phase = BreakPhase::COMMAND;
   }

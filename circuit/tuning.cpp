@@ -82,10 +82,10 @@ double series_value(int member, int exponent) {
   int group = static_cast<int>(std::floor(exponent / 3.0)) * 3;
   std::string text = std::to_string(member);
   if (group < -18 || group > 12) {
-    text += "e" + std::to_string(exponent - 2);
+    text.append("e").append(std::to_string(exponent - 2));
   } else {
     std::size_t before = static_cast<std::size_t>(exponent - group) + 1;  // digits before the point
-    if (before < text.size()) text.insert(before, ".");
+    if (before < text.size()) text.insert(before, 1, '.');
     char letter = LETTERS[(group + 18) / 3];
     if (letter != ' ') text += letter;
   }

@@ -112,7 +112,7 @@ static bool parse_name(Console& c, char default_drive, const std::string& defaul
 
   if (!read_name_part(text, &i, BASE_MAX, &n.base, &n.wildcard)) return false;
   if (n.base.empty()) {
-    n.base = "*";
+    n.base.assign(1, '*');
     n.wildcard = true;
   }
 

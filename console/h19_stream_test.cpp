@@ -17,7 +17,7 @@ std::string describe(const H19Event& e) {
   if (e.code == H19Code::TEXT || e.code == H19Code::MODE_SET || e.code == H19Code::MODE_RESET)
     text += std::string(":") + e.ch;
   if (e.code == H19Code::CURSOR_TO)
-    text += ":" + std::to_string(e.column) + "," + std::to_string(e.row);
+    text.append(":").append(std::to_string(e.column)).append(",").append(std::to_string(e.row));
   return text;
 }
 

@@ -75,7 +75,7 @@ std::string host_path(Console& c, const std::string& completed_dos_name) {
     rest.erase(0, 2);
   }
   if (!rest.empty() && rest[0] == '\\') {
-    if (!on_drive) dir = "/";
+    if (!on_drive) dir.assign(1, '/');
     rest.erase(0, 1);
   }
 

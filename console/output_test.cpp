@@ -83,7 +83,7 @@ TEST(FormatFixed, TakesTheLargestDoublesWhole) {
 static std::string library_fixed(int decimals, double value) {
   char buffer[1500];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-  std::string text = (value < 0 ? "-" : " ") + std::string(buffer);
+  std::string text = std::string(value < 0 ? "-" : " ").append(buffer);
   if (decimals == 0) text.push_back('.');
   return text;
 }

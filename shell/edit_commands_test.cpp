@@ -13,7 +13,7 @@ namespace {
 Element resistor(int i) {
   Element e;
   e.type = EL_RES;
-  e.name = "R" + std::to_string(i);
+  e.name = std::string("R").append(std::to_string(i));
   e.nodes[0] = i;
   e.values[0] = i;
   return e;
@@ -45,7 +45,8 @@ struct Fixture {
   std::string starts() const {
     std::string out;
     for (const FreqSweep& f : circuit().sweeps) {
-      out += (out.empty() ? "" : " ") + std::to_string(static_cast<int>(f.start / 1e6));
+      if (!out.empty()) out += ' ';
+      out += std::to_string(static_cast<int>(f.start / 1e6));
     }
     return out;
   }

@@ -196,7 +196,8 @@ TEST_F(ExportCommands, TouchstoneOneOneReadByScikitRfGivesTheEngineValues) {
     for (double f : lin_points(1e6, 30e6, 1e6)) {
       const SParams s = engine_s(t.shell.circuit, f, 1 / k.reference, 1 / k.reference);
       expected += hex(f);
-      for (Complex v : {s.s11, s.s21, s.s12, s.s22}) expected += " " + hex(v.re) + " " + hex(v.im);
+      for (Complex v : {s.s11, s.s21, s.s12, s.s22})
+        expected.append(" ").append(hex(v.re)).append(" ").append(hex(v.im));
       expected += "\n";
     }
     ASSERT_TRUE(write_file("expected.txt", expected));
@@ -403,8 +404,10 @@ TEST_F(ExportCommands, CsvReadByPythonGivesTheSameDoubles) {
       const TwoPort p = engine_port(c, e.f[i]);
       const SParams s = s_parameters(p, 1.0 / 50, 1.0 / 300);
       expected += hex(e.entry) + " " + hex(e.f[i]);
-      for (double v : {p.zin.re, p.zin.im, p.zout.re, p.zout.im}) expected += " " + hex(v);
-      for (Complex v : {s.s11, s.s21, s.s12, s.s22}) expected += " " + hex(v.re) + " " + hex(v.im);
+      for (double v : {p.zin.re, p.zin.im, p.zout.re, p.zout.im})
+        expected.append(" ").append(hex(v));
+      for (Complex v : {s.s11, s.s21, s.s12, s.s22})
+        expected.append(" ").append(hex(v.re)).append(" ").append(hex(v.im));
       // No delay at an entry's first point; the values themselves are checked elsewhere.
       expected += i == 0 ? " -\n" : "\n";
     }

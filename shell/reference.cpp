@@ -178,8 +178,10 @@ static std::string padded(std::string s, size_t width) {
 // The edition's plot parts, "Magnitude|Angle|...".
 static std::string plot_parts(const Edition& e) {
   std::string out;
-  for (int i = 0; e.plot_parts[i][0] != '\0'; ++i)
-    out += (i > 0 ? "|" : "") + std::string(e.plot_parts[i]);
+  for (int i = 0; e.plot_parts[i][0] != '\0'; ++i) {
+    if (i > 0) out += '|';
+    out += e.plot_parts[i];
+  }
   return out;
 }
 
@@ -205,9 +207,9 @@ static std::string shortest_forms(const RefTopic* section) {
   for (const RefTopic* t = section + 1; t->name != nullptr && t->kind != RefKind::SECTION; ++t) {
     KeywordTable table = table_of(t->kind);
     int value = keyword_value(table, t->name);
-    if (value > 0) forms += " " + ref_shortest_form(table, value);
+    if (value > 0) forms.append(" ").append(ref_shortest_form(table, value));
   }
-  return forms.empty() ? "" : "  Shortest forms:" + forms;
+  return forms.empty() ? "" : std::string("  Shortest forms:").append(forms);
 }
 
 // The section's heading, its own short form and those of its entries; nothing when it has none.

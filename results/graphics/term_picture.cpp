@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/output.h"
+#include "console/h19_stream.h"
 
 // chafa's sequences of the terminal the environment describes; the caller unrefs it.
 static ChafaTermInfo* detect_term_info(const std::vector<std::string>& environment) {
@@ -416,7 +416,12 @@ static std::string placed_texts(const PageImage& image, const TermPictureSetup& 
     std::size_t first = t.text.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     std::string text = t.text.substr(first, t.text.find_last_not_of(' ') - first + 1);
-    blank_control_characters(&text);
+    // Only printable ASCII goes to the terminal as it is: the device font draws nothing for the
+    // other codes, and bytes from a circuit file's title could otherwise reach the terminal as
+    // its own controls (C1 codes, or a UTF-8 sequence of one).
+    for (char& ch : text) {
+      if (h19_printable(ch) != ch) ch = ' ';
+    }
     long long x = t.left + static_cast<long long>(first) * image.cell_width;
     PlacedText p;
     p.colour = t.colour;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <tuple>
 
@@ -153,6 +152,17 @@ TEST(TermPicture, SymbolsWriteThePagesTextsAsCharactersAtTheNearestCell) {
   EXPECT_GT(dotted_cells(term_picture_render(bare, symbols_80x25())), 5);
 }
 
+TEST(TermPicture, TextsReachTheTerminalAsPrintableAsciiOnly) {
+  // A title from a file may hold any byte: a C1 control, its UTF-8 form, DEL, ESC. Each goes as
+  // a blank, as the device font draws it; nothing of it reaches the terminal as a control.
+  PageImage page = text_page({{"A\x9b" "2J\xc2\x9b" "3J\x7f\x1b" "cZ", 100, 200}});
+  std::string out = term_picture_render(page, symbols_80x25());
+  EXPECT_NE(out.find("A 2J  3J  cZ"), std::string::npos) << out;
+  // (0x9b alone may stand inside a braille cell's UTF-8; C2 and DEL never do.)
+  for (char bad : {'\xc2', '\x7f'}) EXPECT_EQ(out.find(bad), std::string::npos);
+  EXPECT_EQ(out.find("\x1b" "c"), std::string::npos);
+}
+
 TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {
   // Texts on one spot: the second, as high on the page, a row down; the third, a pixel higher
   // on the page, a row up; the fourth, a pixel lower, below both. A text running off the right
@@ -175,13 +185,38 @@ TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {
   EXPECT_NE(out.find(";5H\x1b[48;5;16m\x1b[38;5;51mFTSIDE"), std::string::npos) << out;
 }
 
-// The terminal row each text was written on (0 where it is missing).
+// The digits at out[*at], taken; false when there are none.
+static bool take_digits(const std::string& out, std::size_t* at, int* value = nullptr) {
+  std::size_t start = *at;
+  while (*at < out.size() && out[*at] >= '0' && out[*at] <= '9') ++*at;
+  if (*at == start) return false;
+  if (value != nullptr) *value = std::stoi(out.substr(start, *at - start));
+  return true;
+}
+
+// Whether out holds `what` at *at, taken.
+static bool take(const std::string& out, std::size_t* at, const std::string& what) {
+  if (out.compare(*at, what.size(), what) != 0) return false;
+  *at += what.size();
+  return true;
+}
+
+// The terminal row each text was written on, as ESC [ row ; column H, the black background,
+// a colour ESC [ 38;5;n m and the text (0 where it is missing).
 static std::vector<int> rows_of(const std::string& out, const std::vector<std::string>& texts) {
   std::vector<int> rows;
   for (const std::string& text : texts) {
-    std::smatch m;
-    std::regex at("\x1b\\[([0-9]+);[0-9]+H\x1b\\[48;5;16m\x1b\\[38;5;[0-9]+m" + text);
-    rows.push_back(std::regex_search(out, m, at) ? std::stoi(m[1]) : 0);
+    int row = 0;
+    for (std::size_t start = out.find("\x1b["); start != std::string::npos && row == 0;
+         start = out.find("\x1b[", start + 1)) {
+      std::size_t at = start + 2;
+      int r = 0;
+      if (take_digits(out, &at, &r) && take(out, &at, ";") && take_digits(out, &at) &&
+          take(out, &at, "H\x1b[48;5;16m\x1b[38;5;") && take_digits(out, &at) &&
+          take(out, &at, "m" + text))
+        row = r;
+    }
+    rows.push_back(row);
   }
   return rows;
 }
