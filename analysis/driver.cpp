@@ -211,9 +211,8 @@ static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
       solve_chunk(ring, q, a, circuit);
       continue;
     }
-    sleep_until(ring.work, [&] {
-      return ring.stop.load(std::memory_order_seq_cst) || claimable(ring);
-    });
+    sleep_until(ring.work,
+                [&] { return ring.stop.load(std::memory_order_seq_cst) || claimable(ring); });
   }
 }
 
@@ -265,8 +264,7 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
     if (q >= RING_CHUNKS) {
       const uint64_t before = q - RING_CHUNKS + 1;
       while (k.solved.load(std::memory_order_acquire) != before) {
-        sleep_until(ring.done,
-                    [&] { return k.solved.load(std::memory_order_seq_cst) == before; });
+        sleep_until(ring.done, [&] { return k.solved.load(std::memory_order_seq_cst) == before; });
       }
     }
     int n = 0;
@@ -367,21 +365,20 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
     SweepWalk w;
     if (!start_walk(e, plot_mode, &w)) return;
     if (consumer.begin(e) == 0) return;
-    if (!pool && threads != 1 && has_points(w, minPoints) &&
-        (threads = thread_count(c)) > 1) {
+    if (!pool && threads != 1 && has_points(w, minPoints) && (threads = thread_count(c)) > 1) {
       // As many workers as the entry's work pays for, counted up to what it can give them.
       int workers = 1;
       while (workers < threads - 1 &&
-             has_points(w, static_cast<long>(std::ceil(WORK_PER_THREAD_NS * (workers + 2) /
-                                                       pointNs)))) {
+             has_points(
+                 w, static_cast<long>(std::ceil(WORK_PER_THREAD_NS * (workers + 2) / pointNs)))) {
         ++workers;
       }
       pool = std::make_unique<WorkerPool>();
       pool->chunkPoints =
           std::clamp(static_cast<int>(CHUNK_WORK_NS / pointNs), 1, MAX_CHUNK_POINTS);
       // Twice a chunk's expected time.
-      pool->takeOverAfter = std::chrono::nanoseconds(
-          static_cast<long>(2 * pool->chunkPoints * pointNs));
+      pool->takeOverAfter =
+          std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
       if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }
     const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)

@@ -12,10 +12,10 @@
 
 // How the driver meets the table or the graph: one run per frequency entry.
 struct SweepConsumer {
-  std::function<int(const FreqSweep&)> begin;            ///< 0 stops the whole analysis
-  std::function<void(const PointResult&, int kind)> row; ///< one computed point
-  std::function<void()> end;                             ///< the run's last point is done
-  std::function<void()> abort;                           ///< Ctrl-Break ended the analysis
+  std::function<int(const FreqSweep&)> begin;             ///< 0 stops the whole analysis
+  std::function<void(const PointResult&, int kind)> row;  ///< one computed point
+  std::function<void()> end;                              ///< the run's last point is done
+  std::function<void()> abort;                            ///< Ctrl-Break ended the analysis
 };
 
 // The values of plot_mode.

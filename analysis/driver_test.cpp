@@ -16,9 +16,9 @@
 
 // What the driver handed to its consumer, in order.
 struct Recorder {
-  std::vector<std::string> calls;     ///< "begin", "row", "end", "abort"
-  std::vector<double> frequencies;    ///< of every row
-  std::vector<int> kinds;             ///< of every row
+  std::vector<std::string> calls;   ///< "begin", "row", "end", "abort"
+  std::vector<double> frequencies;  ///< of every row
+  std::vector<int> kinds;           ///< of every row
   int begin_result = 1;
   std::function<void()> on_row;
 
@@ -109,7 +109,8 @@ TEST(SweepWalk, PointsOfEachKind) {
     std::vector<double> points;
   };
   const Case cases[] = {
-      {"LIn to beyond stop by more than a tenth of a step", lin_sweep(1e6, 10e6, 1e6),
+      {"LIn to beyond stop by more than a tenth of a step",
+       lin_sweep(1e6, 10e6, 1e6),
        {1e6, 2e6, 3e6, 4e6, 5e6, 6e6, 7e6, 8e6, 9e6, 10e6, 11e6}},
       {"LIn with a step of 3 MHz", lin_sweep(1e6, 10e6, 3e6), {1e6, 4e6, 7e6, 10e6, 13e6}},
       {"Single", single_sweep(2.5e6), {2.5e6}},
@@ -164,9 +165,8 @@ TEST(SweepWalk, OneRunPerEntryAndPlotStopsAtASingleEntry) {
   TestSession table;
   Recorder t;
   analyze(table.shell.con, analysable(list), 0, t.consumer());
-  EXPECT_EQ(t.calls, (std::vector<std::string>{"begin", "row", "row", "row", "end", "begin",
-                                                "row", "end", "begin", "row", "row", "row",
-                                                "end"}));
+  EXPECT_EQ(t.calls, (std::vector<std::string>{"begin", "row", "row", "row", "end", "begin", "row",
+                                               "end", "begin", "row", "row", "row", "end"}));
   TestSession plot;
   Recorder p;
   analyze(plot.shell.con, analysable(list), 1, p.consumer());
@@ -276,9 +276,9 @@ static void expect_same_rows(const FullRecord& one, const FullRecord& many) {
     SCOPED_TRACE(n);
     const PointResult& a = one.rows[n];
     const PointResult& b = many.rows[n];
-    const double av[] = {a.frequency, a.input.value, a.input.angle, a.gain.value,
+    const double av[] = {a.frequency,  a.input.value,  a.input.angle, a.gain.value,
                          a.gain.angle, a.output.value, a.output.angle};
-    const double bv[] = {b.frequency, b.input.value, b.input.angle, b.gain.value,
+    const double bv[] = {b.frequency,  b.input.value,  b.input.angle, b.gain.value,
                          b.gain.angle, b.output.value, b.output.angle};
     for (int q = 0; q < 7; ++q) {
       ASSERT_TRUE(same_bits(av[q], bv[q])) << q << ": " << av[q] << " " << bv[q];
@@ -307,11 +307,19 @@ static Circuit random_network(std::mt19937_64& rng, int nodes) {
     const int a = node(rng), b = node(rng);
     switch (kind(rng)) {
       case 0: c.elements.push_back(res(a, b, decades(0, 5))); break;
-      case 1: c.elements.push_back(cap(a, b, decades(-13, -8), unit(rng) < 0.5 ? NOT_GIVEN : decades(0, 3))); break;
+      case 1:
+        c.elements.push_back(
+            cap(a, b, decades(-13, -8), unit(rng) < 0.5 ? NOT_GIVEN : decades(0, 3)));
+        break;
       case 2: c.elements.push_back(ind(a, b, decades(-9, -4))); break;
       case 3: c.elements.push_back(gm(a, b, node(rng), node(rng), decades(-4, 0))); break;
-      case 4: c.elements.push_back(line(EL_LINE, a, b, decades(1, 2.5), decades(-3, 1), decades(5, 9))); break;
-      default: c.elements.push_back(xfrmr(a, b, node(rng), node(rng), decades(-9, -4), decades(-9, -4), unit(rng))); break;
+      case 4:
+        c.elements.push_back(line(EL_LINE, a, b, decades(1, 2.5), decades(-3, 1), decades(5, 9)));
+        break;
+      default:
+        c.elements.push_back(
+            xfrmr(a, b, node(rng), node(rng), decades(-9, -4), decades(-9, -4), unit(rng)));
+        break;
     }
   }
   return c;
@@ -329,8 +337,7 @@ TEST(ParallelSweep, BitForBitTheOneThreadDriverOnRandomCircuits) {
     c.sweeps = {lin_sweep(start, start * 3, start * 3 / (10 + 200 * unit(rng))),
                 single_sweep(start * 2),
                 log_sweep(start, start * 1000, 20 + static_cast<int>(700 * unit(rng))),
-                lin_sweep(start, start * 2, 0),
-                lin_sweep(start, start * 1.5, start / 40)};
+                lin_sweep(start, start * 2, 0), lin_sweep(start, start * 1.5, start / 40)};
     const FullRecord one = run_with_threads(c, "1");
     const FullRecord many = run_with_threads(c, trial % 2 == 0 ? "8" : "2");
     expect_same_rows(one, many);

@@ -132,10 +132,10 @@ static uint64_t rows_between(uint64_t rows, int lowest, int below) {
 // c_abs gives normal finite doubles, always wins. Anything closer, or at the ends of the
 // range (denormal or infinite magnitudes), is decided by the exact comparison.
 static inline bool beats(Wide candidate, Wide best) {
-  if (!(candidate > best)) return false;  // not-a-numbers never win, as in the plain loop
+  if (!(candidate > best)) return false;    // not-a-numbers never win, as in the plain loop
   constexpr Wide MARGIN = 1.0L + 0x1p-48L;  // a ratio of magnitudes about 1 + 2^-49
-  constexpr Wide LOW = 0x1p-2040L;           // c_abs normal above this square
-  constexpr Wide HIGH = 0x1p2046L;           // c_abs finite below this square
+  constexpr Wide LOW = 0x1p-2040L;          // c_abs normal above this square
+  constexpr Wide HIGH = 0x1p2046L;          // c_abs finite below this square
   if (candidate <= HIGH && (best == 0 || best >= LOW) && candidate > best * MARGIN) return true;
   return static_cast<double>(std::sqrt(candidate)) > static_cast<double>(std::sqrt(best));
 }
@@ -197,9 +197,11 @@ void choose_pivot_plain(Analysis& a, int k) {
 typedef double Quad __attribute__((vector_size(32), aligned(8), may_alias));
 
 // Y[i][j] = c_sub(Y[i][j], c_mul(t, Y[k][j])) for j in [from, to).
-__attribute__((always_inline)) static inline void update_range_body(
-    double* __restrict yr, double* __restrict yi, const double* __restrict kr,
-    const double* __restrict ki, Complex t, int from, int to) {
+__attribute__((always_inline)) static inline void update_range_body(double* __restrict yr,
+                                                                    double* __restrict yi,
+                                                                    const double* __restrict kr,
+                                                                    const double* __restrict ki,
+                                                                    Complex t, int from, int to) {
   int j = from;
   const Quad tr = {t.re, t.re, t.re, t.re};
   const Quad ti = {t.im, t.im, t.im, t.im};
@@ -219,14 +221,16 @@ __attribute__((always_inline)) static inline void update_range_body(
 }
 
 static void update_range_base(double* __restrict yr, double* __restrict yi,
-                              const double* __restrict kr, const double* __restrict ki,
-                              Complex t, int from, int to) {
+                              const double* __restrict kr, const double* __restrict ki, Complex t,
+                              int from, int to) {
   update_range_body(yr, yi, kr, ki, t, from, to);
 }
 
-__attribute__((target("avx2"))) static void update_range_avx2(
-    double* __restrict yr, double* __restrict yi, const double* __restrict kr,
-    const double* __restrict ki, Complex t, int from, int to) {
+__attribute__((target("avx2"))) static void update_range_avx2(double* __restrict yr,
+                                                              double* __restrict yi,
+                                                              const double* __restrict kr,
+                                                              const double* __restrict ki,
+                                                              Complex t, int from, int to) {
   update_range_body(yr, yi, kr, ki, t, from, to);
 }
 
@@ -299,8 +303,8 @@ static inline void eliminate_sparse(Analysis& a, int k, Wide pivotSquare) {
     rowFinite &= finite_bits(kr[j]) & finite_bits(ki[j]);
     ++pivotCount;
   }
-  const bool zeroEntryGivesZero = finite_bits(pivot.re) && finite_bits(pivot.im) &&
-                                  (pivot.re != 0.0 || pivot.im != 0.0);
+  const bool zeroEntryGivesZero =
+      finite_bits(pivot.re) && finite_bits(pivot.im) && (pivot.re != 0.0 || pivot.im != 0.0);
   const bool dense = 2 * pivotCount >= k - 1;
   // The rows to update: those that have written column k, or every row when the multiplier
   // of an unwritten entry would not be a pair of zeros.
@@ -368,12 +372,10 @@ static void eliminate_dense_base(Analysis& a) { eliminate_dense_body(a); }
 __attribute__((target("avx2"))) static void eliminate_dense_avx2(Analysis& a) {
   eliminate_dense_body(a);
 }
-static void (*const eliminate_dense)(Analysis&) =
-    avx2_usable() ? eliminate_dense_avx2 : eliminate_dense_base;
+static void (*const eliminate_dense)(Analysis&) = avx2_usable() ? eliminate_dense_avx2
+                                                                : eliminate_dense_base;
 
-Complex port_impedance(Complex a, Complex b, Complex p) {
-  return c_div(b, c_sub(c_mul(a, b), p));
-}
+Complex port_impedance(Complex a, Complex b, Complex p) { return c_div(b, c_sub(c_mul(a, b), p)); }
 
 // The number of bits set, without the processor's instruction (the portable build has none).
 static inline int bit_count(uint64_t m) {
@@ -400,8 +402,8 @@ static void clear_written(Analysis& a) {
 }
 
 static void clear_all(Analysis& a) {
-  std::memset(a.base, 0, sizeof(double) * 2 * static_cast<size_t>(a.half) *
-                             static_cast<size_t>(a.size));
+  std::memset(a.base, 0,
+              sizeof(double) * 2 * static_cast<size_t>(a.half) * static_cast<size_t>(a.size));
 }
 
 // The rows back in their places in the storage, written where the stamps will write.

@@ -15,7 +15,7 @@
 //   3. Per frequency: set_frequency(a, f); build_matrix(a); read a.port.
 //   4. free_matrix(a).
 
-constexpr int MAX_NODE_INDEX = 50;   // node indices 1..50 besides ground (index 0)
+constexpr int MAX_NODE_INDEX = 50;  // node indices 1..50 besides ground (index 0)
 
 struct NodeMap {
   int node[MAX_NODE_INDEX + 1] = {};  ///< the node number held at each index; 0 is ground
@@ -54,21 +54,21 @@ enum class Elimination { FAST, PLAIN, SKIPPING };
 struct Analysis {
   const Circuit* circuit = nullptr;
   NodeMap map;
-  std::vector<ElementNodes> nodes;         ///< per element, in list order
-  int size = 0;                            ///< highestIndex + 1 rows and columns
-  int half = 0;                            ///< offset of the imaginary parts within a row
-  std::unique_ptr<double[]> storage;       ///< all rows, obtained once per analysis
-  double* base = nullptr;                  ///< storage.get(): where the places count from
-  double* rows[MAX_NODE_INDEX + 1] = {};   ///< row references
-  uint64_t written[MAX_NODE_INDEX + 1] = {};  ///< per row: columns written since the clear
+  std::vector<ElementNodes> nodes;                 ///< per element, in list order
+  int size = 0;                                    ///< highestIndex + 1 rows and columns
+  int half = 0;                                    ///< offset of the imaginary parts within a row
+  std::unique_ptr<double[]> storage;               ///< all rows, obtained once per analysis
+  double* base = nullptr;                          ///< storage.get(): where the places count from
+  double* rows[MAX_NODE_INDEX + 1] = {};           ///< row references
+  uint64_t written[MAX_NODE_INDEX + 1] = {};       ///< per row: columns written since the clear
   uint64_t stampWritten[MAX_NODE_INDEX + 1] = {};  ///< per row: the columns the stamps write
   uint64_t stampColumnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: the rows stamps write in
-  bool denseStamps = false;                ///< the stamps write half of rows and columns 1..
+  bool denseStamps = false;                      ///< the stamps write half of rows and columns 1..
   uint64_t columnRows[MAX_NODE_INDEX + 1] = {};  ///< per column: its rows in written (FAST)
-  double frequency = 0.0;                  ///< hertz, the current point
-  double omega = 0.0;                      ///< 6.283185307179586 * frequency
-  const int (*at)[4] = nullptr;            ///< the places of the element being stamped
-  TwoPort port;                            ///< the result of the last build_matrix
+  double frequency = 0.0;                        ///< hertz, the current point
+  double omega = 0.0;                            ///< 6.283185307179586 * frequency
+  const int (*at)[4] = nullptr;                  ///< the places of the element being stamped
+  TwoPort port;                                  ///< the result of the last build_matrix
 };
 
 // The index of a node number, searching indices 0..highestIndex upward; -1 when absent.

@@ -45,8 +45,8 @@ void stamp_ind(Analysis& a, const Element& e) {
     stamp_susceptance(a, 0, 1, b);
     return;
   }
-  const double qf = e.values[2] == NOT_GIVEN ? -e.values[1]
-                                             : -e.values[1] * std::sqrt(a.frequency / e.values[2]);
+  const double qf =
+      e.values[2] == NOT_GIVEN ? -e.values[1] : -e.values[1] * std::sqrt(a.frequency / e.values[2]);
   const double g = b * (qf / (qf * qf + 1));
   stamp_conductance(a, 0, 1, g);
   stamp_susceptance(a, 0, 1, g * qf);

@@ -79,12 +79,12 @@ TEST(LineModel, BridgingConductanceUpToJustAboveAQuarterWave) {
     bool bridged;
   };
   const Case cases[] = {
-      {0.25, true},    // exactly pi/2
-      {0.2500015, true},  // pi/2 + 9.4e-6
-      {0.2500017, false}, // pi/2 + 1.07e-5
-      {0.375, false},  // 3 pi / 4
-      {0.75, true},    // -pi/2 after the reduction
-      {0.625, false},  // -3 pi / 4
+      {0.25, true},        // exactly pi/2
+      {0.2500015, true},   // pi/2 + 9.4e-6
+      {0.2500017, false},  // pi/2 + 1.07e-5
+      {0.375, false},      // 3 pi / 4
+      {0.75, true},        // -pi/2 after the reduction
+      {0.625, false},      // -3 pi / 4
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.wavelengths);
@@ -133,8 +133,8 @@ static double stub_loop(double theta) {
 TEST(AngleReduction, SubtractsOneAtATimeBelowTheLimit) {
   const double line_limit = ANGLE_LOOP_PERIODS * 6.283185307179586;
   const double stub_limit = ANGLE_LOOP_PERIODS * 3.1415926;
-  const double line_angles[] = {0.0, 3.0, 3.141592653589793, 100.3, 5000.7,
-                                std::nextafter(line_limit, 0.0)};
+  const double line_angles[] = {0.0,   3.0,    3.141592653589793,
+                                100.3, 5000.7, std::nextafter(line_limit, 0.0)};
   for (double th : line_angles) {
     SCOPED_TRACE(th);
     EXPECT_TRUE(same_bits(reduce_line_angle(th), line_loop(th)));
@@ -320,12 +320,17 @@ TEST(StampElement, UnknownTypeAddsNothing) {
 // Every entry a type stamps lies among the entries stamped_fields gives for it (the elimination
 // skips what it takes as never written), and every such entry is stamped at some frequency.
 TEST(StampElement, EveryStampedEntryIsAmongItsTypesFields) {
-  const Element elements[] = {
-      res(1, 2, 50), cap(1, 2, 1e-9, 50, 1e6), ind(1, 2, 1e-6, 30), gm(1, 2, 3, 4, 0.01),
-      line(EL_LINE, 1, 2, 50, 0.3, 100e6), line(EL_OSTUB, 1, 2, 50, 0.3, 100e6),
-      line(EL_SSTUB, 1, 2, 50, 0.3, 100e6), xfrmr(1, 2, 3, 4, 1e-6, 4e-6, 0.9),
-      xtal(1, 2, 5e-15, 20e-3, 4e-12, 10), mxtal(1, 2, 5e-15, 20e-3, 30e-12, 4e-12, 10),
-      trans(1, 2, 3, 1000, 0.04, 10e-12, 1e-12, 25)};
+  const Element elements[] = {res(1, 2, 50),
+                              cap(1, 2, 1e-9, 50, 1e6),
+                              ind(1, 2, 1e-6, 30),
+                              gm(1, 2, 3, 4, 0.01),
+                              line(EL_LINE, 1, 2, 50, 0.3, 100e6),
+                              line(EL_OSTUB, 1, 2, 50, 0.3, 100e6),
+                              line(EL_SSTUB, 1, 2, 50, 0.3, 100e6),
+                              xfrmr(1, 2, 3, 4, 1e-6, 4e-6, 0.9),
+                              xtal(1, 2, 5e-15, 20e-3, 4e-12, 10),
+                              mxtal(1, 2, 5e-15, 20e-3, 30e-12, 4e-12, 10),
+                              trans(1, 2, 3, 1000, 0.04, 10e-12, 1e-12, 25)};
   for (const Element& e : elements) {
     SCOPED_TRACE(e.type);
     uint8_t fields[4];

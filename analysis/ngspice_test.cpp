@@ -267,9 +267,9 @@ static Circuit transistor_stage() {
   // Common emitter with an emitter resistor, base resistance and a collector load; a Gm stage
   // behind it to the load.
   Circuit c = ported_circuit(1, 50, 2, 1000);
-  c.elements = {res(1, 0, 4700),  trans(1, 3, 4, 2500, 0.04, 20e-12, 2e-12, 60),
-                res(4, 0, 22),    res(3, 0, 1500),
-                cap(3, 5, 1e-9),  res(5, 0, 10e3),
+  c.elements = {res(1, 0, 4700),      trans(1, 3, 4, 2500, 0.04, 20e-12, 2e-12, 60),
+                res(4, 0, 22),        res(3, 0, 1500),
+                cap(3, 5, 1e-9),      res(5, 0, 10e3),
                 gm(5, 0, 2, 0, 0.01), res(2, 0, 2000)};
   return c;
 }
@@ -369,9 +369,7 @@ TEST(SParametersAgainstNgspice, CrossCheckCircuitsOnEqualAndUnequalReferences) {
   for (const Case& k : cases) {
     const double rs = 1 / k.circuit.source.conductance;
     const double rl = 1 / k.circuit.load.conductance;
-    const struct {
-      double r1, r2;
-    } references[] = {{rs, rl}, {50, 50}, {75, 300}};
+    const struct { double r1, r2; } references[] = {{rs, rl}, {50, 50}, {75, 300}};
     for (const auto& ref : references) {
       for (double f : k.frequencies) {
         SCOPED_TRACE(testing::Message() << k.name << " on " << ref.r1 << " and " << ref.r2

@@ -36,8 +36,7 @@ Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
       g.value = std::sqrt(gs * gl) * 2.0 * g.value;
       return defined(g);
     }
-    case GAIN_V:
-      return defined(to_polar(c_neg(c_div(t.y21, t.y22l))));
+    case GAIN_V: return defined(to_polar(c_neg(c_div(t.y21, t.y22l))));
     case GAIN_Z: {
       const Complex det = c_sub(c_mul(t.y11, t.y22), t.p);
       const Complex loaded = c_add(det, {t.y11.re * gl, t.y11.im * gl});
@@ -48,10 +47,8 @@ Polar gain_response(const TwoPort& t, int gainResponse, double gs, double gl) {
       const Complex scaled = c_add({det.re / gl, det.im / gl}, t.y11);
       return defined(to_polar(c_neg(c_div(t.y21, scaled))));
     }
-    case GAIN_Y:
-      return defined(to_polar(c_neg(c_div({t.y21.re * gl, t.y21.im * gl}, t.y22l))));
-    default:
-      return {NOT_GIVEN, NOT_GIVEN};
+    case GAIN_Y: return defined(to_polar(c_neg(c_div({t.y21.re * gl, t.y21.im * gl}, t.y22l))));
+    default: return {NOT_GIVEN, NOT_GIVEN};
   }
 }
 

@@ -31,8 +31,11 @@ TEST(Responses, InputSelectionsOfASeriesResistorBetweenFiftyOhmPorts) {
     double value;
   };
   const Case cases[] = {
-      {1, 100}, {2, 0.3333333333333333}, {3, 0.3333333333333333},
-      {4, 1.9999999999999998}, {5, 0.9428090415820634},
+      {1, 100},
+      {2, 0.3333333333333333},
+      {3, 0.3333333333333333},
+      {4, 1.9999999999999998},
+      {5, 0.9428090415820634},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.input);

@@ -17,7 +17,7 @@ SParams s_parameters(const TwoPort& t, double g1, double g2) {
   const Complex a = {t.y11.re + g1, t.y11.im};  // y11 with port 1's reference
   const Complex b = {t.y22.re + g2, t.y22.im};  // y22 with port 2's reference
   const Complex p = c_mul(t.y12, t.y21);
-  const Complex d = c_sub(p, c_mul(a, b));      // -D, as the transducer gain forms it
+  const Complex d = c_sub(p, c_mul(a, b));  // -D, as the transducer gain forms it
   const double two_root = std::sqrt(g1 * g2) * 2.0;
   s.s11 = c_neg(c_div(c_add(c_mul({g1 - t.y11.re, -t.y11.im}, b), p), d));
   s.s22 = c_neg(c_div(c_add(c_mul({g2 - t.y22.re, -t.y22.im}, a), p), d));

@@ -26,12 +26,12 @@ SParams s_parameters(const TwoPort& t, double g1, double g2);
 // Stability and gain of a two-port from its S-parameters. A figure without a finite value
 // (a unilateral two-port has no K and no MSG) is NOT_GIVEN.
 struct Stability {
-  double k;            ///< Rollett's K = (1 - |S11|^2 - |S22|^2 + |delta|^2) / (2 |S12 S21|)
-  double delta;        ///< |delta| = |S11 S22 - S12 S21|
-  double mu;           ///< load side: (1 - |S11|^2) / (|S22 - delta conj(S11)| + |S12 S21|)
-  double muPrime;      ///< source side: (1 - |S22|^2) / (|S11 - delta conj(S22)| + |S12 S21|)
-  double maxGainDb;    ///< MAG when unconditionally stable (K > 1, |delta| < 1), else MSG, dB
-  bool available;      ///< true: maxGainDb is the MAG; false: the MSG |S21 / S12|
+  double k;          ///< Rollett's K = (1 - |S11|^2 - |S22|^2 + |delta|^2) / (2 |S12 S21|)
+  double delta;      ///< |delta| = |S11 S22 - S12 S21|
+  double mu;         ///< load side: (1 - |S11|^2) / (|S22 - delta conj(S11)| + |S12 S21|)
+  double muPrime;    ///< source side: (1 - |S22|^2) / (|S11 - delta conj(S22)| + |S12 S21|)
+  double maxGainDb;  ///< MAG when unconditionally stable (K > 1, |delta| < 1), else MSG, dB
+  bool available;    ///< true: maxGainDb is the MAG; false: the MSG |S21 / S12|
 };
 
 // All NOT_GIVEN when s is undefined.

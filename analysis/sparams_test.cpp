@@ -31,8 +31,8 @@ static SParams s_of(const Circuit& c, double f) {
 static Polar as_polar(Cx z) { return to_polar({z.real(), z.imag()}); }
 
 static void expect_relative(double got, double want, double tolerance, const char* what) {
-  EXPECT_LE(std::abs(got - want), tolerance * std::abs(want)) << what << ": " << got << " vs "
-                                                              << want;
+  EXPECT_LE(std::abs(got - want), tolerance * std::abs(want))
+      << what << ": " << got << " vs " << want;
 }
 
 struct NetworkCase {
@@ -43,23 +43,29 @@ struct NetworkCase {
 
 // Lossless networks between equal and unequal references.
 static const NetworkCase LOSSLESS[] = {
-    {"L match 50 to 200", [] {
+    {"L match 50 to 200",
+     [] {
        Circuit c = ported_circuit(1, 50, 2, 200);
        c.elements = {ind(1, 2, 1.378e-6), cap(2, 0, 137.8e-12)};
        return c;
-     }(), 7e6},
+     }(),
+     7e6},
     {"LC ladder off its band", lc_ladder(8, 1.59e-6, 636e-12), 9e6},
-    {"series L with shorted and open stubs, 50 to 100", [] {
+    {"series L with shorted and open stubs, 50 to 100",
+     [] {
        Circuit c = ported_circuit(1, 50, 2, 100);
        c.elements = {ind(1, 2, 120e-9), line(EL_SSTUB, 2, 0, 50, 0.25, 100e6),
                      line(EL_OSTUB, 1, 0, 75, 0.1, 100e6)};
        return c;
-     }(), 80e6},
-    {"coupled transformer 50 to 450", [] {
+     }(),
+     80e6},
+    {"coupled transformer 50 to 450",
+     [] {
        Circuit c = ported_circuit(1, 50, 2, 450);
        c.elements = {xfrmr(1, 0, 2, 0, 2e-6, 18e-6, 0.95), cap(2, 0, 20e-12)};
        return c;
-     }(), 3e6},
+     }(),
+     3e6},
 };
 
 TEST(SParameters, LosslessNetworksKeepThePower) {
@@ -82,9 +88,8 @@ TEST(SParameters, ReciprocalNetworksTransmitAlikeBothWays) {
                     ind(3, 4, 1.59e-6), res(4, 0, 300)};
   Circuit crystal = ported_circuit(1, 50, 2, 500);
   crystal.elements = {xtal(1, 2, 0.02e-12, 0.05066, 5e-12, 25), res(2, 0, 1000)};
-  const NetworkCase cases[] = {{"lossy ladder", lossy, 8e6},
-                               {"crystal", crystal, 5.0003e6},
-                               LOSSLESS[0], LOSSLESS[3]};
+  const NetworkCase cases[] = {
+      {"lossy ladder", lossy, 8e6}, {"crystal", crystal, 5.0003e6}, LOSSLESS[0], LOSSLESS[3]};
   for (const NetworkCase& k : cases) {
     SCOPED_TRACE(k.name);
     const SParams s = s_of(k.circuit, k.frequency);
@@ -96,12 +101,12 @@ TEST(SParameters, ReciprocalNetworksTransmitAlikeBothWays) {
 // The responses the table shows are the S-parameters on the circuit's terminations.
 TEST(SParameters, AreTheReflectionAndTransducerResponses) {
   Circuit stage = ported_circuit(1, 50, 2, 1000);
-  stage.elements = {res(1, 0, 4700),  trans(1, 3, 4, 2500, 0.04, 20e-12, 2e-12, 60),
-                    res(4, 0, 22),    res(3, 0, 1500),
-                    cap(3, 5, 1e-9),  res(5, 0, 10e3),
+  stage.elements = {res(1, 0, 4700),      trans(1, 3, 4, 2500, 0.04, 20e-12, 2e-12, 60),
+                    res(4, 0, 22),        res(3, 0, 1500),
+                    cap(3, 5, 1e-9),      res(5, 0, 10e3),
                     gm(5, 0, 2, 0, 0.01), res(2, 0, 2000)};
-  const NetworkCase cases[] = {LOSSLESS[0], LOSSLESS[2], {"active stage", stage, 5e6},
-                               {"active stage high", stage, 60e6}};
+  const NetworkCase cases[] = {
+      LOSSLESS[0], LOSSLESS[2], {"active stage", stage, 5e6}, {"active stage high", stage, 60e6}};
   for (const NetworkCase& k : cases) {
     SCOPED_TRACE(k.name);
     Circuit c = k.circuit;

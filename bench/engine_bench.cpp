@@ -105,7 +105,8 @@ struct ReferenceLoop {
     for (int k = n; k >= 3; --k) {
       for (int i = k - 1; i >= 1; --i) {
         for (int j = 1; j <= k; ++j) {
-          y[static_cast<size_t>(j)] = c_sub(y[static_cast<size_t>(j)], c_mul(t, x[static_cast<size_t>(j)]));
+          y[static_cast<size_t>(j)] =
+              c_sub(y[static_cast<size_t>(j)], c_mul(t, x[static_cast<size_t>(j)]));
         }
       }
     }
@@ -210,13 +211,16 @@ static void dense_point_over_floor(benchmark::State& state) {
   }
   if (!same) state.SkipWithError("the floor loops do not give the engine's bits");
   const double iterations = static_cast<double>(state.iterations());
-  state.counters["engine_us"] = std::chrono::duration<double, std::micro>(engine).count() / iterations;
-  state.counters["avx2_floor_us"] = std::chrono::duration<double, std::micro>(avx2).count() / iterations;
-  state.counters["base_floor_us"] = std::chrono::duration<double, std::micro>(base).count() / iterations;
-  state.counters["over_avx2"] = std::chrono::duration<double>(engine).count() /
-                                std::chrono::duration<double>(avx2).count();
-  state.counters["over_base"] = std::chrono::duration<double>(engine).count() /
-                                std::chrono::duration<double>(base).count();
+  state.counters["engine_us"] =
+      std::chrono::duration<double, std::micro>(engine).count() / iterations;
+  state.counters["avx2_floor_us"] =
+      std::chrono::duration<double, std::micro>(avx2).count() / iterations;
+  state.counters["base_floor_us"] =
+      std::chrono::duration<double, std::micro>(base).count() / iterations;
+  state.counters["over_avx2"] =
+      std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(avx2).count();
+  state.counters["over_base"] =
+      std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(base).count();
 }
 
 // One ladder point with its responses, everything the engine does for a row, per point.
@@ -268,13 +272,17 @@ BENCHMARK_CAPTURE(point, ladder_plain, LADDER, Elimination::PLAIN)->NODE_COUNTS;
 BENCHMARK_CAPTURE(point, dense_plain, DENSE, Elimination::PLAIN)->NODE_COUNTS;
 BENCHMARK_CAPTURE(sweep, ladder, LADDER)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(sweep, dense, DENSE)->NODE_COUNTS->Unit(benchmark::kMicrosecond);
-#define THREAD_COUNTS {1, 2, 4, 8}
+#define THREAD_COUNTS \
+  { 1, 2, 4, 8 }
 BENCHMARK_CAPTURE(driver_sweep, ladder_201, LADDER, 201)
-    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(driver_sweep, dense_201, DENSE, 201)
-    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{5, 10, 16, 20, 50}, THREAD_COUNTS})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(driver_sweep, ladder_128, LADDER, 128)
-    ->ArgsProduct({{16, 20, 50}, THREAD_COUNTS})->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{16, 20, 50}, THREAD_COUNTS})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(reference_loop)->NODE_COUNTS;
 BENCHMARK(dense_point_over_reference)->Arg(50);
 BENCHMARK(dense_point_over_floor)->Arg(20)->Arg(50);

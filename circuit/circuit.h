@@ -15,7 +15,16 @@ inline constexpr double INF_VALUE = std::bit_cast<double>(0x7FEFFFFFD7B960A0ULL)
 
 // ORDER ELEMENT_TYPES: the codes are the positions in KW_ELEMENT_TYPES.
 enum ElementType : int {
-  EL_RES = 1, EL_CAP, EL_IND, EL_GM, EL_LINE, EL_OSTUB, EL_SSTUB, EL_XFRMR, EL_XTAL, EL_MXTAL,
+  EL_RES = 1,
+  EL_CAP,
+  EL_IND,
+  EL_GM,
+  EL_LINE,
+  EL_OSTUB,
+  EL_SSTUB,
+  EL_XFRMR,
+  EL_XTAL,
+  EL_MXTAL,
   EL_TRANS
 };
 // ORDER SWEEP_TYPES: the codes are the positions in KW_SWEEP_TYPES.
@@ -34,31 +43,31 @@ struct Termination {
 };
 
 struct Element {
-  std::string name;                  ///< at most 10 characters; the analysis never reads it
-  ElementType type{};                ///< 1..11; 0 in a record not yet filled
-  int nodes[4] = {0, 0, 0, 0};       ///< 0 is ground; unused fields hold 0
-  double values[5] = {0, 0, 0, 0, 0};///< the parameters, meaning by type
+  std::string name;                    ///< at most 10 characters; the analysis never reads it
+  ElementType type{};                  ///< 1..11; 0 in a record not yet filled
+  int nodes[4] = {0, 0, 0, 0};         ///< 0 is ground; unused fields hold 0
+  double values[5] = {0, 0, 0, 0, 0};  ///< the parameters, meaning by type
 };
 
 struct FreqSweep {
-  SweepKind kind{};              ///< 1..3; 0 in a record not yet filled
-  double start = 0.0;            ///< hertz; for Single the only frequency
-  double stop = 0.0;             ///< hertz (LIn, LOg)
-  double step = 0.0;             ///< LIn: the increment in hertz
-  int stepCount = 0;             ///< LOg: the number of steps
-  double plotLow = NOT_GIVEN;    ///< vertical limits last entered for a graph of this entry
+  SweepKind kind{};            ///< 1..3; 0 in a record not yet filled
+  double start = 0.0;          ///< hertz; for Single the only frequency
+  double stop = 0.0;           ///< hertz (LIn, LOg)
+  double step = 0.0;           ///< LIn: the increment in hertz
+  int stepCount = 0;           ///< LOg: the number of steps
+  double plotLow = NOT_GIVEN;  ///< vertical limits last entered for a graph of this entry
   double plotHigh = NOT_GIVEN;
 };
 
 struct Circuit {
-  Termination source;            ///< the source port (RS, SOurce)
-  Termination load;              ///< the load port (RL, LOad)
-  int inputResponse = INPUT_Z;   ///< an InputResponse: 1 Z, 2 REturn, 3 RHo, 4 Vswr, 5 Mmloss
-  int gainResponse = GAIN_GP;    ///< a GainResponse: 1 Gp, 2 V, 3 Z, 4 I, 5 Y
-  std::vector<Element> elements; ///< line n is elements[n - 1]; the count is its size
-  std::vector<FreqSweep> sweeps; ///< line n is sweeps[n - 1]
-  std::string title;             ///< at most 40 characters
-  std::string resultsCopyName;   ///< "" none, "PRN" the printer, else a completed file name
+  Termination source;             ///< the source port (RS, SOurce)
+  Termination load;               ///< the load port (RL, LOad)
+  int inputResponse = INPUT_Z;    ///< an InputResponse: 1 Z, 2 REturn, 3 RHo, 4 Vswr, 5 Mmloss
+  int gainResponse = GAIN_GP;     ///< a GainResponse: 1 Gp, 2 V, 3 Z, 4 I, 5 Y
+  std::vector<Element> elements;  ///< line n is elements[n - 1]; the count is its size
+  std::vector<FreqSweep> sweeps;  ///< line n is sweeps[n - 1]
+  std::string title;              ///< at most 40 characters
+  std::string resultsCopyName;    ///< "" none, "PRN" the printer, else a completed file name
 };
 
 inline int element_count(const Circuit& c) { return static_cast<int>(c.elements.size()); }

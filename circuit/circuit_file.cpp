@@ -109,7 +109,8 @@ int file_integer(FileReader& r, int col) {
   copy_token(r);
   size_t i = 0;
   bool negative = false;
-  if (i < r.token.size() && (r.token[i] == '+' || r.token[i] == '-')) negative = r.token[i++] == '-';
+  if (i < r.token.size() && (r.token[i] == '+' || r.token[i] == '-'))
+    negative = r.token[i++] == '-';
   long long value = 0;
   for (; i < r.token.size() && r.token[i] >= '0' && r.token[i] <= '9'; ++i) {
     if (value <= INT_MAX) value = value * 10 + (r.token[i] - '0');
@@ -254,8 +255,7 @@ static bool element_values_usable(Element& e) {
   };
   switch (e.type) {
     case EL_RES:
-    case EL_GM:
-      return all_usable(1);
+    case EL_GM: return all_usable(1);
     case EL_CAP:
     case EL_IND:
       if (!all_usable(1)) return false;
@@ -264,15 +264,11 @@ static bool element_values_usable(Element& e) {
     case EL_LINE:
     case EL_OSTUB:
     case EL_SSTUB:
-    case EL_XFRMR:
-      return all_usable(3);
-    case EL_XTAL:
-      return all_usable(3) && optional_resistance(&v[3]);
+    case EL_XFRMR: return all_usable(3);
+    case EL_XTAL: return all_usable(3) && optional_resistance(&v[3]);
     case EL_MXTAL:
-    case EL_TRANS:
-      return all_usable(4) && optional_resistance(&v[4]);
-    default:
-      return false;
+    case EL_TRANS: return all_usable(4) && optional_resistance(&v[4]);
+    default: return false;
   }
 }
 

@@ -30,24 +30,24 @@
 #include "circuit/circuit.h"
 #include "console/console.h"
 
-constexpr int FILE_LINE_MAX = 131;   ///< characters a line buffer holds
-constexpr int FILE_TITLE_MAX = 40;   ///< characters of the title line that are read
+constexpr int FILE_LINE_MAX = 131;  ///< characters a line buffer holds
+constexpr int FILE_TITLE_MAX = 40;  ///< characters of the title line that are read
 
 // Results of file_next_line.
-constexpr int FILE_LINE = -2;        ///< a line of 1 to 131 characters
-constexpr int FILE_EMPTY_LINE = 0;   ///< an empty line
-constexpr int FILE_LONG_LINE = -3;   ///< a longer line: its first 131 characters, the 132nd dropped
-constexpr int FILE_END = -1;         ///< the end of the file (a Ctrl-Z, a byte 0xFF, or the end)
+constexpr int FILE_LINE = -2;       ///< a line of 1 to 131 characters
+constexpr int FILE_EMPTY_LINE = 0;  ///< an empty line
+constexpr int FILE_LONG_LINE = -3;  ///< a longer line: its first 131 characters, the 132nd dropped
+constexpr int FILE_END = -1;        ///< the end of the file (a Ctrl-Z, a byte 0xFF, or the end)
 
 // The tokenizer's state over the bytes of one file, read in one piece.
 struct FileReader {
-  std::string bytes;           ///< the whole file
-  size_t next = 0;             ///< the next byte of it to read
-  bool ended = false;          ///< the end was read: every later read gives the end again
-  bool cutLine = false;       ///< the end came in the middle of a line (which was dropped)
-  std::string line;            ///< the current line, at most FILE_LINE_MAX characters
-  size_t cursor = 0;           ///< position in line, from 0
-  std::string token;           ///< the last token copied
+  std::string bytes;     ///< the whole file
+  size_t next = 0;       ///< the next byte of it to read
+  bool ended = false;    ///< the end was read: every later read gives the end again
+  bool cutLine = false;  ///< the end came in the middle of a line (which was dropped)
+  std::string line;      ///< the current line, at most FILE_LINE_MAX characters
+  size_t cursor = 0;     ///< position in line, from 0
+  std::string token;     ///< the last token copied
 };
 
 // Reads the whole open file into the reader's bytes, as far as it can be read; false when a

@@ -94,14 +94,30 @@ TEST(FileNumber, ConvertsTokensWithTheirMultiplierLetters) {
     const char* text;
     double value;
   } cases[] = {
-      {"10.0000M", 10.0 * 1e6},    {"10.0000m", 10.0 * 1e-3}, {"50.0000", 50.0},
-      {"1.0000u", 1.0 * MICRO},    {"2.2000u", 2.2 * MICRO},  {"-4.7n", -4.7 * 1e-9},
-      {"5.0000f", 5.0 * 1e-15},    {"1a", 1e-18},             {"3p", 3.0 * 1e-12},
-      {"1.5k", 1500.0},            {"2G", 2e9},               {"1T", 1e12},
-      {"1e3", 1000.0},             {"1.5e-3k", 1.5e-3 * 1e3},          {"+7", 7.0},
-      {"abc", 0.0},                {"m", 0.0},                {"12x", 12.0},
-      {"0x10", 0.0},               {"1e", 1.0},               {"inf", 0.0},
-      {"nanx", 0.0},               {"1.5.2", 1.5},            {"1K", 1.0},
+      {"10.0000M", 10.0 * 1e6},
+      {"10.0000m", 10.0 * 1e-3},
+      {"50.0000", 50.0},
+      {"1.0000u", 1.0 * MICRO},
+      {"2.2000u", 2.2 * MICRO},
+      {"-4.7n", -4.7 * 1e-9},
+      {"5.0000f", 5.0 * 1e-15},
+      {"1a", 1e-18},
+      {"3p", 3.0 * 1e-12},
+      {"1.5k", 1500.0},
+      {"2G", 2e9},
+      {"1T", 1e12},
+      {"1e3", 1000.0},
+      {"1.5e-3k", 1.5e-3 * 1e3},
+      {"+7", 7.0},
+      {"abc", 0.0},
+      {"m", 0.0},
+      {"12x", 12.0},
+      {"0x10", 0.0},
+      {"1e", 1.0},
+      {"inf", 0.0},
+      {"nanx", 0.0},
+      {"1.5.2", 1.5},
+      {"1K", 1.0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -147,9 +163,15 @@ TEST(FileInteger, ReadsSignedDecimalsAndHoldsHugeOnes) {
     const char* text;
     int value;
   } cases[] = {
-      {"12", 12},         {"-3", -3},       {"+4", 4},
-      {"12x", 12},        {"x12", 0},       {"", 0},
-      {"   ", 0},         {"2.9", 2},       {"99999999999999999999", INT_MAX},
+      {"12", 12},
+      {"-3", -3},
+      {"+4", 4},
+      {"12x", 12},
+      {"x12", 0},
+      {"", 0},
+      {"   ", 0},
+      {"2.9", 2},
+      {"99999999999999999999", INT_MAX},
       {"-99999999999999999999", -INT_MAX},
   };
   for (const Case& k : cases) {
@@ -165,12 +187,18 @@ TEST(FileKeyword, MatchesCapitalsAtTheStartOfTheToken) {
     KeywordTable table;
     int value;
   } cases[] = {
-      {"  1 XFRMR", KW_ELEMENT_TYPES, EL_XFRMR}, {"  1  XTAL", KW_ELEMENT_TYPES, EL_XTAL},
-      {"  1 MXTAL", KW_ELEMENT_TYPES, EL_MXTAL}, {"  1  RESX", KW_ELEMENT_TYPES, EL_RES},
-      {"  1   res", KW_ELEMENT_TYPES, 0},        {"  1   Res", KW_ELEMENT_TYPES, 0},
-      {"  1   RE", KW_ELEMENT_TYPES, 0},         {"  1", KW_ELEMENT_TYPES, 0},
-      {"  1 SINGLE", KW_SWEEP_TYPES, SWEEP_SINGLE}, {"  1    LOG", KW_SWEEP_TYPES, SWEEP_LOG},
-      {"  1\tLIN", KW_SWEEP_TYPES, SWEEP_LIN},   {"  1   FOO", KW_SWEEP_TYPES, 0},
+      {"  1 XFRMR", KW_ELEMENT_TYPES, EL_XFRMR},
+      {"  1  XTAL", KW_ELEMENT_TYPES, EL_XTAL},
+      {"  1 MXTAL", KW_ELEMENT_TYPES, EL_MXTAL},
+      {"  1  RESX", KW_ELEMENT_TYPES, EL_RES},
+      {"  1   res", KW_ELEMENT_TYPES, 0},
+      {"  1   Res", KW_ELEMENT_TYPES, 0},
+      {"  1   RE", KW_ELEMENT_TYPES, 0},
+      {"  1", KW_ELEMENT_TYPES, 0},
+      {"  1 SINGLE", KW_SWEEP_TYPES, SWEEP_SINGLE},
+      {"  1    LOG", KW_SWEEP_TYPES, SWEEP_LOG},
+      {"  1\tLIN", KW_SWEEP_TYPES, SWEEP_LIN},
+      {"  1   FOO", KW_SWEEP_TYPES, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -362,10 +390,10 @@ TEST(ReadCircuitText, LeavesOutFrequencyLinesTheProgramCannotHold) {
       "  1 SINGLE   -1.0000M\r\n",
       "  1 SINGLE   INF\r\n",
       "  1 SINGLE\r\n",
-      "  1    LIN   10.0000M    1.0000M    1.0000M\r\n",   // stop below start
-      "  1    LIN    1.0000M   10.0000M    0.0000 \r\n",   // a step of 0 never ends
+      "  1    LIN   10.0000M    1.0000M    1.0000M\r\n",  // stop below start
+      "  1    LIN    1.0000M   10.0000M    0.0000 \r\n",  // a step of 0 never ends
       "  1    LIN    1.0000M   10.0000M   -1.0000M\r\n",
-      "  1    LIN    1.0000M   10.0000M\r\n",              // no step
+      "  1    LIN    1.0000M   10.0000M\r\n",  // no step
       "  1    LOG    1.0000k    1.0000G    0\r\n",
       "  1    LOG    1.0000k    1.0000G   -5\r\n",
       "  1    LOG    1.0000k    1.0000G\r\n",
@@ -379,8 +407,9 @@ TEST(ReadCircuitText, LeavesOutFrequencyLinesTheProgramCannotHold) {
     EXPECT_EQ(sweep_count(l.circuit), 2);
   }
   // What entry accepts at its edges is loaded.
-  Loaded edge = load(head + "  1    LIN    1.0000M    1.0000M    0.0000 \r\n"
-                            "  2    LOG    1.0000k    1.0000G    1\r\n");
+  Loaded edge = load(head +
+                     "  1    LIN    1.0000M    1.0000M    0.0000 \r\n"
+                     "  2    LOG    1.0000k    1.0000G    1\r\n");
   EXPECT_EQ(edge.skipped, 0);
   EXPECT_EQ(sweep_count(edge.circuit), 2);
 }
@@ -388,8 +417,9 @@ TEST(ReadCircuitText, LeavesOutFrequencyLinesTheProgramCannotHold) {
 TEST(ReadCircuitText, RefusedTerminationKeepsItsResistanceWithNodeZero) {
   struct Case {
     const char* line;
-  } cases[] = {{"    RS =  0.00  1"}, {"    RS = -50.00  1"}, {"    RS =  50.00 100"},
-               {"    RS =  50.00 -1"}, {"    RS ="}, {""}, {"    RS =  1e-320  1"}};
+  } cases[] = {{"    RS =  0.00  1"},  {"    RS = -50.00  1"}, {"    RS =  50.00 100"},
+               {"    RS =  50.00 -1"}, {"    RS ="},           {""},
+               {"    RS =  1e-320  1"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
     Bytes b(std::string("t\r\n\r\n") + k.line + "\r\n    RL =  50.00  2\r\n");
@@ -406,19 +436,22 @@ TEST(ReadCircuitText, OverLongElementLineEndsTheSectionAndShiftsTheRest) {
   // The over-long line ends the elements; its rest is skipped as the separator, and the next
   // element line falls into the frequency section, where its keyword is unknown.
   std::string longline = "  2   RES         R2  2  0        50.0000 " + std::string(100, ' ');
-  Loaded l = load("t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
-                  "  1   RES         R1  1  2        50.0000 \r\n" +
-                  longline + "\r\n  3   RES         R3  2  0        50.0000 \r\n\r\n\r\n"
-                  "  1 SINGLE    1.0000M\r\n");
+  Loaded l = load(
+      "t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1   RES         R1  1  2        50.0000 \r\n" +
+      longline +
+      "\r\n  3   RES         R3  2  0        50.0000 \r\n\r\n\r\n"
+      "  1 SINGLE    1.0000M\r\n");
   EXPECT_EQ(element_count(l.circuit), 1);
   EXPECT_EQ(sweep_count(l.circuit), 0);  // the frequency loop ends at the first empty line
   EXPECT_EQ(l.skipped, 2);               // the long line and R3
 }
 
 TEST(ReadCircuitText, OptionalResistanceLeftOutIsZero) {
-  Loaded l = load("t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
-                  "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p\r\n"
-                  "  2 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p\r\n");
+  Loaded l = load(
+      "t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p\r\n"
+      "  2 TRANS         Q1  1  2  0      1.0000k  40.0000m  10.0000p   1.0000p\r\n");
   ASSERT_EQ(element_count(l.circuit), 2);
   EXPECT_EQ(l.circuit.elements[0].values[3], 0.0);
   EXPECT_EQ(l.circuit.elements[1].values[4], 0.0);
@@ -463,9 +496,10 @@ TEST(ReadCircuitText, ValuesOfAnySignAreLoadedAsRead) {
 }
 
 TEST(ReadCircuitText, ValuesOutsideEntryRangesButOfTheRightSignAreLoaded) {
-  Loaded l = load("t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
-                  "  1   RES         R1  1  2       100.0000G\r\n"
-                  "  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   1.5000\r\n");
+  Loaded l = load(
+      "t\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1   RES         R1  1  2       100.0000G\r\n"
+      "  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   1.5000\r\n");
   EXPECT_EQ(l.skipped, 0);
   ASSERT_EQ(element_count(l.circuit), 2);
   EXPECT_EQ(l.circuit.elements[0].values[0], 100.0 * 1e9);
@@ -473,8 +507,9 @@ TEST(ReadCircuitText, ValuesOutsideEntryRangesButOfTheRightSignAreLoaded) {
 }
 
 TEST(ReadCircuitText, ControlCharactersInTitleAndNamesBecomeBlanks) {
-  Loaded l = load("a\x1b[2Jb\tc\x01\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
-                  "  1   RES     \x1bY  R1  1  2        50.0000 \r\n");
+  Loaded l = load(
+      "a\x1b[2Jb\tc\x01\r\n\r\n    RS =  50.00  1\r\n    RL =  50.00  2\r\n\r\n"
+      "  1   RES     \x1bY  R1  1  2        50.0000 \r\n");
   EXPECT_EQ(l.circuit.title, "a [2Jb c ");
   ASSERT_EQ(element_count(l.circuit), 1);
   EXPECT_EQ(l.circuit.elements[0].name, "     Y  R1");

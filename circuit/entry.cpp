@@ -2,8 +2,8 @@
 #include "circuit/entry.h"
 
 #include <charconv>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "console/input.h"
@@ -36,7 +36,7 @@ enum class Tail {
 };
 
 struct ValueRules {
-  int count;              ///< fixed slots read from slot 0
+  int count;  ///< fixed slots read from slot 0
   ValueField fields[4];
   Tail tail;
   ValueField resistance;  ///< the optional resistance of Tail::RESISTANCE, in slot count
@@ -63,10 +63,14 @@ constexpr ValueRules VALUE_RULES[11] = {
     {3, {LINE_Z, LINE_LENGTH, LINE_FREQ}, Tail::END, NO_FIELD},
     {3, {LINE_Z, LINE_LENGTH, LINE_FREQ}, Tail::END, NO_FIELD},
     {3, {INDUCTOR, INDUCTOR, {0, LIMIT_0_999, "Illegal Coupling Factor"}}, Tail::END, NO_FIELD},
-    {3, {MOTIONAL_C, MOTIONAL_L, MOUNTING_C}, Tail::RESISTANCE,
+    {3,
+     {MOTIONAL_C, MOTIONAL_L, MOUNTING_C},
+     Tail::RESISTANCE,
      {1, 9999.9, "Illegal Resistance Value"}},
-    {4, {MOTIONAL_C, MOTIONAL_L, {LIMIT_1E_13, 1e-9, "Illegal Coupling Capacitance"}, MOUNTING_C},
-     Tail::RESISTANCE, {1, 9999.9, "Illegal Resistance Value"}},
+    {4,
+     {MOTIONAL_C, MOTIONAL_L, {LIMIT_1E_13, 1e-9, "Illegal Coupling Capacitance"}, MOUNTING_C},
+     Tail::RESISTANCE,
+     {1, 9999.9, "Illegal Resistance Value"}},
     {4,
      {{1, 1e6, "Illegal r_pi"},
       {LIMIT_1E_6, 100, "Illegal Transconductance"},
@@ -145,8 +149,7 @@ static Attempt read_values(Console& c, Element& e) {
     if (!take_real(c, &e.values[slot], f.low, f.high)) return refuse(c, f.message);
   }
   switch (rules.tail) {
-    case Tail::END:
-      return line_must_end(c);
+    case Tail::END: return line_must_end(c);
     case Tail::Q:
       c.last_status = read_real(c, &e.values[1], Q_VALUE.low, Q_VALUE.high);
       if (c.last_status == TOK_EOL) {
@@ -331,8 +334,7 @@ std::string element_entry_text(const Element& e) {
   for (int slot = 0; slot < rules->count; ++slot)
     out.append(" ").append(format_typed(e.values[slot]));
   switch (rules->tail) {
-    case Tail::END:
-      break;
+    case Tail::END: break;
     case Tail::Q:  // the Q, then its frequency, each only where given
       if (e.values[1] != NOT_GIVEN) {
         out.append(" ").append(format_typed(e.values[1]));

@@ -32,7 +32,9 @@ uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
 // A session that has run NEW on the list and typed the script; it ends when the script does.
 struct Typed {
   TestSession t;
-  Typed(const char* kind, const std::string& script) { t.run(std::string("new ") + kind + "\n" + script); }
+  Typed(const char* kind, const std::string& script) {
+    t.run(std::string("new ") + kind + "\n" + script);
+  }
   const Circuit& circuit() const { return t.shell.circuit; }
 };
 
@@ -53,12 +55,15 @@ TEST(ElementEntry, AcceptsEveryTypeAndListsItColumnForColumn) {
       {"IND L1 2 3 2.2u", "  1   IND         L1  2  3         2.2000u"},
       {"I L1 2 3 1000 100k 10G", "  1   IND         L1  2  3         1.0000k  100000.0  10.0000G"},
       {"GM G1 1 0 2 0 40m", "  1    GM         G1  1  0  2  0  40.0000m"},
-      {"LINE TL1 3 0 50 0.25 100M", "  1  LINE        TL1  3  0        50.0000     0.2500 100.0000M"},
+      {"LINE TL1 3 0 50 0.25 100M",
+       "  1  LINE        TL1  3  0        50.0000     0.2500 100.0000M"},
       {"OSTUB S1 1 0 75 .125 1G", "  1 OSTUB         S1  1  0        75.0000     0.1250   1.0000G"},
       {"SSTUB S2 1 0 1 10 1", "  1 SSTUB         S2  1  0         1.0000    10.0000   1.0000 "},
       {"XF T1 1 0 2 0 1u 4u 0.95", "  1 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.9500"},
-      {"XTAL Y1 2 3 5f 20m 4p", "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0"},
-      {"XT Y1 2 3 5f 20m 4p 25", "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p   25.0"},
+      {"XTAL Y1 2 3 5f 20m 4p",
+       "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p    0.0"},
+      {"XT Y1 2 3 5f 20m 4p 25",
+       "  1  XTAL         Y1  2  3         5.0000f  20.0000m   4.0000p   25.0"},
       {"MXTAL M1 1 2 5f 20m 1p 4p",
        "  1 MXTAL         M1  1  2         5.0000f  20.0000m   1.0000p   4.0000p    0.0"},
       {"TRANS Q1 1 2 0 1k 40m 10p 1p 25",
@@ -77,14 +82,26 @@ TEST(ElementEntry, AcceptsEveryTypeAndListsItColumnForColumn) {
 
 TEST(ElementEntry, AcceptsEveryLimitItself) {
   const char* lines[] = {
-      "RES R 1 2 0.01",          "RES R 1 2 10M",           "CAP C 1 0 0.011p",
-      "CAP C 1 0 1",             "CAP C 1 0 1 1 1",         "CAP C 1 0 1 100k 10G",
-      "IND L 1 0 0.01n",         "IND L 1 0 1000",          "GM G 1 0 2 0 1u",
-      "GM G 1 0 2 0 100",        "LINE T 1 0 1 0 1",        "SSTUB T 1 0 200 10 10G",
-      "XFRMR T 1 0 2 0 1u 4u 0", "XFRMR T 1 0 2 0 1u 4u 0.999",
-      "XTAL Y 1 2 1a 1u 0.11p 1", "XTAL Y 1 2 1n 100k 1n 9999.9",
-      "MXTAL M 1 2 1a 1u 0.11p 0.11p 1", "MXTAL M 1 2 1n 100k 1n 1n 9999.9",
-      "TRANS Q 1 2 0 1 1u 0 0 1", "TRANS Q 1 2 99 1M 100 10n 1n 1000",
+      "RES R 1 2 0.01",
+      "RES R 1 2 10M",
+      "CAP C 1 0 0.011p",
+      "CAP C 1 0 1",
+      "CAP C 1 0 1 1 1",
+      "CAP C 1 0 1 100k 10G",
+      "IND L 1 0 0.01n",
+      "IND L 1 0 1000",
+      "GM G 1 0 2 0 1u",
+      "GM G 1 0 2 0 100",
+      "LINE T 1 0 1 0 1",
+      "SSTUB T 1 0 200 10 10G",
+      "XFRMR T 1 0 2 0 1u 4u 0",
+      "XFRMR T 1 0 2 0 1u 4u 0.999",
+      "XTAL Y 1 2 1a 1u 0.11p 1",
+      "XTAL Y 1 2 1n 100k 1n 9999.9",
+      "MXTAL M 1 2 1a 1u 0.11p 0.11p 1",
+      "MXTAL M 1 2 1n 100k 1n 1n 9999.9",
+      "TRANS Q 1 2 0 1 1u 0 0 1",
+      "TRANS Q 1 2 99 1M 100 10n 1n 1000",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -110,7 +127,9 @@ TEST(ElementEntry, RefusesEachBadFieldWithItsMessageAndAsksAgain) {
       {"RES", "Illegal Name"},
       {"RES ABCDEFGHIJK 1 2 50", "Illegal Name"},
       {"RES " + std::string(200, 'n') + " 1 2 50", "Illegal Name"},
-      {"RES A\x1b" "B 1 2 50", "Illegal Name"},
+      {"RES A\x1b"
+       "B 1 2 50",
+       "Illegal Name"},
       {"RES A\x1a 1 2 50", "Illegal Name"},
       {"RES R1 100 2 50", "Illegal Node"},
       {"RES R1 1 -1 50", "Illegal Node"},
@@ -362,8 +381,8 @@ TEST(SweepEntry, CtrlBreakAbandonsTheLine) {
 }
 
 TEST(ElementEntry, EndOfInputInTheDialogEndsTheProgramAsQuitDoes) {
-  for (const char* script : {"new elem\n", "new elem\nRES R1 1", "append freq\nLIN 1M",
-                             "new freq\nLOG 1k 1G 1\n"}) {
+  for (const char* script :
+       {"new elem\n", "new elem\nRES R1 1", "append freq\nLIN 1M", "new freq\nLOG 1k 1G 1\n"}) {
     SCOPED_TRACE(script);
     TestSession t;
     EXPECT_EQ(t.run(script), 0);
@@ -374,12 +393,12 @@ TEST(ElementEntry, EndOfInputInTheDialogEndsTheProgramAsQuitDoes) {
 
 // Lines mixed from fields at and beyond every limit: whatever is accepted is a sound record.
 TEST(ElementEntry, WhateverIsAcceptedFromMixedFieldsIsASoundRecord) {
-  const char* types[] = {"RES", "CAP", "IND", "GM", "LINE", "OSTUB", "SSTUB", "XFRMR", "XTAL",
-                         "MXTAL", "TRANS", "X", ","};
+  const char* types[] = {"RES",   "CAP",  "IND",   "GM",    "LINE", "OSTUB", "SSTUB",
+                         "XFRMR", "XTAL", "MXTAL", "TRANS", "X",    ","};
   const char* names[] = {"N", "ABCDEFGHIJ", "ABCDEFGHIJK", ",", "a\x01"};
   const char* nodes[] = {"0", "1", "2", "99", "3", "100", "-1", "2.0"};
-  const char* values[] = {"1", "1e-18", "1u", "1e-6", "0.999", "1n", "50", "1p", "1e10",
-                          "2e10", "-1", "x", ",", "0.011p", "9999.9", "10k", "1/0", "0/0"};
+  const char* values[] = {"1",    "1e-18", "1u", "1e-6", "0.999",  "1n",     "50",  "1p",  "1e10",
+                          "2e10", "-1",    "x",  ",",    "0.011p", "9999.9", "10k", "1/0", "0/0"};
   unsigned seed = 12345;
   auto pick = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;

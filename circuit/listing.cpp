@@ -37,9 +37,7 @@ static void put_element_fields(Console& c, int n, const Element& e, ValueSpan* s
   }
   switch (e.type) {
     case EL_RES:
-    case EL_GM:
-      put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
-      break;
+    case EL_GM: put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); }); break;
     case EL_CAP:
     case EL_IND:
       put_value(c, spans, 0, [&] { put_si(c, 10, 4, v[0]); });
@@ -71,8 +69,7 @@ static void put_element_fields(Console& c, int n, const Element& e, ValueSpan* s
         put_value(c, spans, slot, [&] { put_si(c, 10, 4, v[slot]); });
       put_value(c, spans, 4, [&] { put_fixed(c, 7, 1, v[4]); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -92,8 +89,8 @@ void put_sweep_line(Console& c, int n, const FreqSweep& f) {
   if (f.kind == SWEEP_LOG) put_int(c, 5, f.stepCount);
 }
 
-void list_lines(Console& c, const Circuit& circuit, OutStream stream, int list, int first,
-                int last, bool echo) {
+void list_lines(Console& c, const Circuit& circuit, OutStream stream, int list, int first, int last,
+                bool echo) {
   int count = list == LIST_ELEMENTS ? element_count(circuit) : sweep_count(circuit);
   if (first < 1 || first > count) return;
   if (last > count) last = count;

@@ -26,8 +26,8 @@ void put_sweep_line(Console& c, int n, const FreqSweep& f);
 // Writes lines first..last of the list (LIST_ELEMENTS or LIST_SWEEPS), stopping at the end of
 // the list; nothing when there is no line first or last < first. A Ctrl-Break meanwhile writes
 // the line in progress to the screen and returns to the prompt (BreakToPrompt).
-void list_lines(Console& c, const Circuit& circuit, OutStream stream, int list, int first,
-                int last, bool echo);
+void list_lines(Console& c, const Circuit& circuit, OutStream stream, int list, int first, int last,
+                bool echo);
 // Writes the whole circuit: title, RS and RL lines, element lines, frequency lines. The screen is
 // cleared first when the stream is the screen or echo is set.
 void circuit_listing(Console& c, const Circuit& circuit, OutStream stream, bool echo);

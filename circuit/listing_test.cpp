@@ -12,7 +12,9 @@
 
 namespace {
 
-const std::string CLEAR = "\x1bY  \x1b" "E";
+const std::string CLEAR =
+    "\x1bY  \x1b"
+    "E";
 const std::string PROMPT = "\x1bY8K\x1bo\x1bY8!Command? ";
 
 // The example circuit typed in: its listing is EXAMPLE_CKT.
@@ -157,7 +159,7 @@ TEST_F(ListLines, WritesTheRangeThatExistsAndRestoresThePhase) {
   std::string line5 = c.out_line + "\r\n";
   EXPECT_EQ(listed(2, 2), line2);
   EXPECT_EQ(listed(5, 9), line5);  // stops at the end of the list
-  EXPECT_EQ(listed(6, 9), "");      // no line 6
+  EXPECT_EQ(listed(6, 9), "");     // no line 6
   EXPECT_EQ(listed(0, 2), "");
   EXPECT_EQ(listed(3, 2), "");
   EXPECT_EQ(t.shell.con.phase, BreakPhase::COMMAND);

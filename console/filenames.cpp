@@ -34,11 +34,11 @@ static bool outside_name_set(char ch) {
 
 // A typed name taken apart and assembled.
 struct DosName {
-  std::string where;        ///< drive and directory as they go into the name ("B:\WORK\")
-  std::string base;         ///< base name, wildcards included
-  std::string extension;    ///< extension without its point
-  bool point = false;       ///< whether the name has a point (an extension part, maybe empty)
-  bool wildcard = false;    ///< a "*" or "?" in base or extension, or an empty base name
+  std::string where;      ///< drive and directory as they go into the name ("B:\WORK\")
+  std::string base;       ///< base name, wildcards included
+  std::string extension;  ///< extension without its point
+  bool point = false;     ///< whether the name has a point (an extension part, maybe empty)
+  bool wildcard = false;  ///< a "*" or "?" in base or extension, or an empty base name
   std::string full() const { return where + base + (point ? "." + extension : ""); }
 };
 
@@ -188,7 +188,8 @@ static bool dos_form(const std::string& host, std::string* base, std::string* ex
 bool list_directory(Console& c, char default_drive, const std::string& default_directory,
                     const char* default_extension, const std::string& pattern) {
   DosName n;
-  if (!parse_name(c, default_drive, default_directory, default_extension, pattern, &n)) return false;
+  if (!parse_name(c, default_drive, default_directory, default_extension, pattern, &n))
+    return false;
   const std::string base_pattern = search_template(n.base, BASE_MAX);
   const std::string extension_pattern = search_template(n.extension, EXTENSION_MAX);
 

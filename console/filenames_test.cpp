@@ -157,8 +157,12 @@ TEST_F(FileNamesTest, NameWithoutExtensionIsPaddedWhereThePointWouldBe) {
   touch("readme");
   touch("amp.c");
   touch("amp.ck");
-  EXPECT_EQ(listed("*."), "README      " "    \r\n");
-  EXPECT_EQ(listed("readme."), "README      " "    \r\n");
+  EXPECT_EQ(listed("*."),
+            "README      "
+            "    \r\n");
+  EXPECT_EQ(listed("readme."),
+            "README      "
+            "    \r\n");
   // "?" also matches the end of a shorter extension.
   EXPECT_EQ(listed("amp.?"), "AMP     .C      \r\n");
   EXPECT_EQ(listed("amp.??"), "AMP     .C      AMP     .CK     \r\n");

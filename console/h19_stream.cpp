@@ -21,8 +21,14 @@ static H19Event escape_event(std::string_view seq) {
       e.row = static_cast<unsigned char>(seq[2]) - 31;
       e.column = static_cast<unsigned char>(seq[3]) - 31;
       break;
-    case 'x': e.code = H19Code::MODE_SET; e.ch = seq[2]; break;
-    case 'y': e.code = H19Code::MODE_RESET; e.ch = seq[2]; break;
+    case 'x':
+      e.code = H19Code::MODE_SET;
+      e.ch = seq[2];
+      break;
+    case 'y':
+      e.code = H19Code::MODE_RESET;
+      e.ch = seq[2];
+      break;
     case 'E': e.code = H19Code::CLEAR; break;
     case 'l': e.code = H19Code::ERASE_LINE; break;
     case 'K': e.code = H19Code::ERASE_TO_END; break;

@@ -32,9 +32,9 @@ enum class H19Code {
 
 struct H19Event {
   H19Code code;
-  char ch = 0;           ///< TEXT: the byte; MODE_SET, MODE_RESET: the mode digit
-  int row = 0;           ///< CURSOR_TO: the row sent (byte - 31)
-  int column = 0;        ///< CURSOR_TO: the column sent (byte - 31)
+  char ch = 0;     ///< TEXT: the byte; MODE_SET, MODE_RESET: the mode digit
+  int row = 0;     ///< CURSOR_TO: the row sent (byte - 31)
+  int column = 0;  ///< CURSOR_TO: the column sent (byte - 31)
 };
 
 // Holds an escape sequence cut off at the end of a chunk until the next chunk completes it.

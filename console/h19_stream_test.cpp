@@ -48,19 +48,41 @@ TEST(H19Stream, TheWritersOperationsReadBackAsTheirEvents) {
       {"cursor_to", [](Console& c) { cursor_to(c, 80, 25); },
        expect({{H19Code::CURSOR_TO, 0, 25, 80}})},
       {"screen_open", screen_open,
-       expect({{H19Code::CURSOR_TO, 0, 1, 1}, {H19Code::CLEAR}, {H19Code::MODE_SET, '1'},
-               {H19Code::MODE_SET, '4'}, {H19Code::MODE_SET, '5'}})},
+       expect({{H19Code::CURSOR_TO, 0, 1, 1},
+               {H19Code::CLEAR},
+               {H19Code::MODE_SET, '1'},
+               {H19Code::MODE_SET, '4'},
+               {H19Code::MODE_SET, '5'}})},
       {"screen_close", screen_close,
-       expect({{H19Code::CURSOR_TO, 0, 1, 1}, {H19Code::CLEAR}, {H19Code::MODE_RESET, '1'},
-               {H19Code::MODE_RESET, '4'}, {H19Code::MODE_RESET, '5'}})},
-      {"erases", [](Console& c) { erase_line(c); erase_to_end_of_line(c); erase_to_cursor(c); },
+       expect({{H19Code::CURSOR_TO, 0, 1, 1},
+               {H19Code::CLEAR},
+               {H19Code::MODE_RESET, '1'},
+               {H19Code::MODE_RESET, '4'},
+               {H19Code::MODE_RESET, '5'}})},
+      {"erases",
+       [](Console& c) {
+         erase_line(c);
+         erase_to_end_of_line(c);
+         erase_to_cursor(c);
+       },
        expect({{H19Code::ERASE_LINE}, {H19Code::ERASE_TO_END}, {H19Code::ERASE_TO_CURSOR}})},
-      {"cursor", [](Console& c) { cursor_up(c); save_cursor(c); restore_cursor(c); },
+      {"cursor",
+       [](Console& c) {
+         cursor_up(c);
+         save_cursor(c);
+         restore_cursor(c);
+       },
        expect({{H19Code::CURSOR_UP}, {H19Code::SAVE_CURSOR}, {H19Code::RESTORE_CURSOR}})},
       {"show_reverse", [](Console& c) { show_reverse(c, "Ok"); },
-       expect({{H19Code::REVERSE_ON}, {H19Code::TEXT, 'O'}, {H19Code::TEXT, 'k'},
+       expect({{H19Code::REVERSE_ON},
+               {H19Code::TEXT, 'O'},
+               {H19Code::TEXT, 'k'},
                {H19Code::REVERSE_OFF}})},
-      {"line ends", [](Console& c) { console_line_end(c); console_bare_lf(c); },
+      {"line ends",
+       [](Console& c) {
+         console_line_end(c);
+         console_bare_lf(c);
+       },
        expect({{H19Code::CARRIAGE_RETURN}, {H19Code::LINE_FEED}, {H19Code::LINE_FEED}})},
   };
   for (const Case& k : cases) {
@@ -75,11 +97,17 @@ TEST(H19Stream, TheWritersOperationsReadBackAsTheirEvents) {
 // at any point between two writes: the same events either way.
 TEST(H19Stream, ControlBytesUnknownSequencesAndSequencesSplitAcrossWrites) {
   const std::string stream = std::string("a\b\t\a\f\x7f\xe9\x1bz\x1b\x1b") + "\x1bY\x1b!\x1bx5";
-  const std::vector<std::string> events =
-      expect({{H19Code::TEXT, 'a'}, {H19Code::BACKSPACE}, {H19Code::TAB}, {H19Code::BELL},
-              {H19Code::IGNORED}, {H19Code::IGNORED}, {H19Code::TEXT, '\xe9'},
-              {H19Code::UNKNOWN_ESCAPE}, {H19Code::UNKNOWN_ESCAPE},
-              {H19Code::CURSOR_TO, 0, -4, 2}, {H19Code::MODE_SET, '5'}});
+  const std::vector<std::string> events = expect({{H19Code::TEXT, 'a'},
+                                                  {H19Code::BACKSPACE},
+                                                  {H19Code::TAB},
+                                                  {H19Code::BELL},
+                                                  {H19Code::IGNORED},
+                                                  {H19Code::IGNORED},
+                                                  {H19Code::TEXT, '\xe9'},
+                                                  {H19Code::UNKNOWN_ESCAPE},
+                                                  {H19Code::UNKNOWN_ESCAPE},
+                                                  {H19Code::CURSOR_TO, 0, -4, 2},
+                                                  {H19Code::MODE_SET, '5'}});
   EXPECT_EQ(events_of({stream}), events);
   for (size_t cut = 1; cut < stream.size(); ++cut) {
     SCOPED_TRACE(cut);

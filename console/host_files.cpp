@@ -169,8 +169,8 @@ static std::string find_spooler(Console& c) {
   size_t from = 0;
   for (;;) {
     size_t colon = dirs.find(':', from);
-    std::string dir = dirs.substr(from, colon == std::string::npos ? std::string::npos
-                                                                    : colon - from);
+    std::string dir =
+        dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
     if (!dir.empty() && dir[0] == '/') {
       std::string candidate = join(dir, "lp");
       struct stat st {};
@@ -190,7 +190,9 @@ static const char* printer_file(Console& c) {
   return !value.empty() ? value.c_str() : nullptr;
 }
 
-bool printer_available(Console& c) { return printer_file(c) != nullptr || !find_spooler(c).empty(); }
+bool printer_available(Console& c) {
+  return printer_file(c) != nullptr || !find_spooler(c).empty();
+}
 
 // Starts the spooler with its standard input on a pipe; nullptr when it cannot be started.
 static std::FILE* start_spooler(const std::string& program) {

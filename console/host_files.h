@@ -44,9 +44,9 @@ bool printer_available(Console& c);
 // A save in progress: the new file is written beside the old one and renamed over it only when
 // it is complete. Destroying it without atomic_commit removes the new file and keeps the old.
 struct AtomicFile {
-  std::FILE* file = nullptr;  ///< the new file being written; nullptr when none is open
-  std::string target;         ///< the host path the new file will replace
-  std::string temp;           ///< the new file's own path, a hidden name in the same directory
+  std::FILE* file = nullptr;       ///< the new file being written; nullptr when none is open
+  std::string target;              ///< the host path the new file will replace
+  std::string temp;                ///< the new file's own path, a hidden name in the same directory
   std::unique_ptr<char[]> buffer;  ///< the file's output buffer, large: long tables in few writes
 
   AtomicFile() = default;

@@ -77,8 +77,7 @@ TEST_F(HostFilesTest, ListsOnlyOrdinaryVisibleFilesSorted) {
   fs::create_directory("dir.ckt");
   fs::create_symlink("b.ckt", "link.ckt");
   fs::create_symlink("dir.ckt", "dirlink.ckt");
-  EXPECT_EQ(host_ordinary_files("."),
-            (std::vector<std::string>{"A.CKT", "b.ckt", "link.ckt"}));
+  EXPECT_EQ(host_ordinary_files("."), (std::vector<std::string>{"A.CKT", "b.ckt", "link.ckt"}));
   EXPECT_TRUE(host_ordinary_files("missing").empty());
 }
 

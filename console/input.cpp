@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-constexpr int LOOK_FRESH = -2;     // the line is finished: read a fresh character first
-constexpr int LOOK_EOF = -1;       // nothing more will come
-constexpr size_t TOKEN_MAX = 80;   // characters a word or number may hold
-constexpr int MANTISSA_MAX = 25;   // digits before and after the point together
-constexpr int EXPONENT_MAX = 3;    // digits of an exponent
+constexpr int LOOK_FRESH = -2;    // the line is finished: read a fresh character first
+constexpr int LOOK_EOF = -1;      // nothing more will come
+constexpr size_t TOKEN_MAX = 80;  // characters a word or number may hold
+constexpr int MANTISSA_MAX = 25;  // digits before and after the point together
+constexpr int EXPONENT_MAX = 3;   // digits of an exponent
 
 static bool is_blank(int ch) { return ch == ' ' || ch == '\t'; }
 // The end of input also ends every run of characters.
@@ -94,16 +94,24 @@ static double apply(NumberScan& n, char op, double a, double b) {
 
 static double multiplier_of(int ch) {
   switch (ch) {
-    case 'a': case 'A': return 1e-18;
-    case 'f': case 'F': return 1e-15;
-    case 'p': case 'P': return 1e-12;
-    case 'n': case 'N': return 1e-9;
-    case 'u': case 'U': return MICRO;
+    case 'a':
+    case 'A': return 1e-18;
+    case 'f':
+    case 'F': return 1e-15;
+    case 'p':
+    case 'P': return 1e-12;
+    case 'n':
+    case 'N': return 1e-9;
+    case 'u':
+    case 'U': return MICRO;
     case 'm': return 1e-3;
-    case 'k': case 'K': return 1e3;
+    case 'k':
+    case 'K': return 1e3;
     case 'M': return 1e6;
-    case 'g': case 'G': return 1e9;
-    case 't': case 'T': return 1e12;
+    case 'g':
+    case 'G': return 1e9;
+    case 't':
+    case 'T': return 1e12;
     default: return 1.0;
   }
 }

@@ -94,13 +94,13 @@ TEST(NumberToken, StatusesAndValuesOfTheGrammar) {
       {"1e3k", TOK_REAL, 1e3 * 1e3},
       {"1/0", TOK_BAD, 0},
       {"1e200*1e200", TOK_BAD, 0},
-      {"1e-200*1e-200", TOK_BAD, 0},       // underflow to zero
-      {"1e-300/1e10", TOK_BAD, 0},         // underflow to a denormal
+      {"1e-200*1e-200", TOK_BAD, 0},              // underflow to zero
+      {"1e-300/1e10", TOK_BAD, 0},                // underflow to a denormal
       {"2.2250738585072014e-308/2", TOK_BAD, 0},  // an exact denormal result
-      {"1e-310*1", TOK_BAD, 0},            // a denormal operand
-      {"1e-400+1", TOK_BAD, 0},            // the literal itself underflowed
-      {"0e-400+1", TOK_REAL, 1.0},         // a zero is no underflow
-      {"1e307T", TOK_REAL, INF},           // rejected by every range check
+      {"1e-310*1", TOK_BAD, 0},                   // a denormal operand
+      {"1e-400+1", TOK_BAD, 0},                   // the literal itself underflowed
+      {"0e-400+1", TOK_REAL, 1.0},                // a zero is no underflow
+      {"1e307T", TOK_REAL, INF},                  // rejected by every range check
       {"1e307T-1", TOK_BAD, 0},
       {"1-1", TOK_REAL, 0.0},
       {"0/0", TOK_REAL, NAN_VALUE},
@@ -284,16 +284,11 @@ TEST(ReadInt, AcceptsIntegersInRangeOnly) {
     int value;
   };
   const Case cases[] = {
-      {"7\n", 1, 50, TOK_INT, 7},
-      {"(12)\n", 1, 50, TOK_INT, 12},
-      {"-3\n", -5, 5, TOK_INT, -3},
-      {"2.0\n", 1, 50, TOK_BAD, 0},
-      {"2k\n", 1, 5000, TOK_BAD, 0},
-      {"51\n", 1, 50, TOK_BAD, 0},
-      {"0\n", 1, 50, TOK_BAD, 0},
-      {"99999999999999999999\n", 1, 50, TOK_BAD, 0},
-      {"\n", 1, 50, TOK_EOL, 0},
-      {",\n", 1, 50, TOK_EMPTY, 0},
+      {"7\n", 1, 50, TOK_INT, 7},    {"(12)\n", 1, 50, TOK_INT, 12},
+      {"-3\n", -5, 5, TOK_INT, -3},  {"2.0\n", 1, 50, TOK_BAD, 0},
+      {"2k\n", 1, 5000, TOK_BAD, 0}, {"51\n", 1, 50, TOK_BAD, 0},
+      {"0\n", 1, 50, TOK_BAD, 0},    {"99999999999999999999\n", 1, 50, TOK_BAD, 0},
+      {"\n", 1, 50, TOK_EOL, 0},     {",\n", 1, 50, TOK_EMPTY, 0},
       {"x\n", 1, 50, TOK_BAD, 0},
   };
   for (const Case& k : cases) {
@@ -415,12 +410,12 @@ TEST(ReadWord, AfterABadLineReadsTheNextLineWhole) {
 TEST(ReadKey, CarriageReturnOwesTheLfThatFollowsIt) {
   struct Case {
     const char* input;
-    std::string reads;     ///< 'k' for read_key, 'i' for input_char
+    std::string reads;  ///< 'k' for read_key, 'i' for input_char
     std::vector<int> got;
   };
   const Case cases[] = {
       {"\r\nx", "ki", {'\n', 'x'}},
-      {"\r\n\n", "ki", {'\n', '\n'}},    // only the first LF is the CR's
+      {"\r\n\n", "ki", {'\n', '\n'}},  // only the first LF is the CR's
       {"\rx\n", "kii", {'\n', 'x', '\n'}},
       {"\r\n\r\n", "kk", {'\n', '\n'}},  // the next wait drops it too
       {"\n\nq", "kk", {'\n', '\n'}},     // an LF owes nothing
@@ -471,12 +466,31 @@ TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
     const char* text;  // "" where only the round trip is checked
   };
   const Case cases[] = {
-      {47e3, "47k"},          {47.0 * 1e3, "47k"},  {MICRO, "1u"},        {2.2 * MICRO, "2.2u"},
-      {12.665 * 1e-3, "12.665m"}, {10 * 1e-12, "10p"}, {1e-9, "1n"},        {50, "50"},
-      {0.25, "250m"},         {0, "0"},             {1e6, "1M"},          {100e6, "100M"},
-      {1.0 / 3, ""},          {1e-20, ""},          {1.5e-300, ""},       {1e20, ""},
-      {-40, "-40"},           {999.5 * 1e3, "999.5k"}, {1e-6, ""},        {0.999, "999m"},
-      {6.283185307179586, ""}, {20 * 1e-15, "20f"}, {20e-15, ""},     {1e10, "10G"},        {2e10, "20G"},
+      {47e3, "47k"},
+      {47.0 * 1e3, "47k"},
+      {MICRO, "1u"},
+      {2.2 * MICRO, "2.2u"},
+      {12.665 * 1e-3, "12.665m"},
+      {10 * 1e-12, "10p"},
+      {1e-9, "1n"},
+      {50, "50"},
+      {0.25, "250m"},
+      {0, "0"},
+      {1e6, "1M"},
+      {100e6, "100M"},
+      {1.0 / 3, ""},
+      {1e-20, ""},
+      {1.5e-300, ""},
+      {1e20, ""},
+      {-40, "-40"},
+      {999.5 * 1e3, "999.5k"},
+      {1e-6, ""},
+      {0.999, "999m"},
+      {6.283185307179586, ""},
+      {20 * 1e-15, "20f"},
+      {20e-15, ""},
+      {1e10, "10G"},
+      {2e10, "20G"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);

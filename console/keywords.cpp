@@ -6,7 +6,7 @@
 // ORDER LIST_KINDS: the positions are LIST_ELEMENTS and LIST_SWEEPS of circuit/listing.h.
 const char* const KW_LIST_KINDS[] = {"Elem", "Freq", ""};
 // ORDER ELEMENT_TYPES: the positions are the ElementType codes of circuit/circuit.h.
-const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",  "Ind",  "Gm",    "Line",  "Ostub",
+const char* const KW_ELEMENT_TYPES[] = {"Res",   "Cap",   "Ind",  "Gm",    "Line",  "Ostub",
                                         "Sstub", "XFrmr", "XTal", "Mxtal", "Trans", ""};
 // ORDER SWEEP_TYPES: the positions are the SweepKind codes of circuit/circuit.h.
 const char* const KW_SWEEP_TYPES[] = {"LIn", "LOg", "Single", ""};
@@ -15,15 +15,15 @@ const char* const KW_INPUT_RESPONSES[] = {"Z", "REturn", "RHo", "Vswr", "Mmloss"
 // ORDER GAIN_RESPONSES: the positions are the GainResponse codes of circuit/circuit.h.
 const char* const KW_GAIN_RESPONSES[] = {"Gp", "V", "Z", "I", "Y", ""};
 // ORDER OUTPUT_OPTIONS: the positions are the OPTION_ codes of shell/file_commands.cpp.
-const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp", "Elem",       "Freq",
-                                         "Off", "Touchstone", "CSv", ""};
+const char* const KW_OUTPUT_OPTIONS[] = {"Ckt", "Resp",       "Elem", "Freq",
+                                         "Off", "Touchstone", "CSv",  ""};
 const char* const KW_INFINITY[] = {"Inf", ""};
 // ORDER PLOT_RESPONSES: the positions are the PLOT_ codes of results/plot/plot_setup.h.
 const char* const KW_PLOT_RESPONSES[] = {"Input", "Gain", "Output", ""};
 // ORDER PLOT_PARTS: the positions are the PART_ codes of results/plot/plot_setup.h; the
 // earlier edition's table is the same without Delay, so its Smith (Edition::smith_part) is 5.
-const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary", "Delay", "Smith",
-                                     ""};
+const char* const KW_PLOT_PARTS[] = {"Magnitude", "Angle", "Real", "Imaginary",
+                                     "Delay",     "Smith", ""};
 const char* const KW_PLOT_PARTS_88[] = {"Magnitude", "Angle", "Real", "Imaginary", "Smith", ""};
 const char* const KW_EMPTY[] = {""};
 const char* const KW_PLOT_LIMITS[] = {"Auto", ""};

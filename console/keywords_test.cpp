@@ -120,7 +120,8 @@ TEST(KeywordTables, HoldTheirKeywordsInOrder) {
   };
   const Case cases[] = {
       {"list kinds", KW_LIST_KINDS, {"Elem", "Freq"}},
-      {"element types", KW_ELEMENT_TYPES,
+      {"element types",
+       KW_ELEMENT_TYPES,
        {"Res", "Cap", "Ind", "Gm", "Line", "Ostub", "Sstub", "XFrmr", "XTal", "Mxtal", "Trans"}},
       {"sweep types", KW_SWEEP_TYPES, {"LIn", "LOg", "Single"}},
       {"input responses", KW_INPUT_RESPONSES, {"Z", "REturn", "RHo", "Vswr", "Mmloss"}},

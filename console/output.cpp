@@ -2,26 +2,26 @@
 #include "console/output.h"
 
 #include <cctype>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "console/services.h"
 #include "console/terminal.h"
 
 static const char SI_LETTERS[] = "afpnum kMGT";
-constexpr int SI_UNIT = 6;       // the position of the blank: the scale 1
-constexpr int SI_LAST = 10;      // T
+constexpr int SI_UNIT = 6;          // the position of the blank: the scale 1
+constexpr int SI_LAST = 10;         // T
 constexpr int DECIMALS_MAX = 1100;  // more than the exact expansion of any double needs
 // A sign, at most 309 digits before the point, the point, the decimals and an SI letter.
 constexpr int FIELD_CHARS = DECIMALS_MAX + 320;
 constexpr int DIGITS_CHARS = FIELD_CHARS - 2;  // the same without the sign and the letter
-constexpr int FAST_DECIMALS_MAX = 19;  // 10^19 is the largest power of ten in 64 bits
+constexpr int FAST_DECIMALS_MAX = 19;          // 10^19 is the largest power of ten in 64 bits
 
 static const std::uint64_t POWERS_OF_TEN[FAST_DECIMALS_MAX + 1] = {
     1ull,
@@ -144,8 +144,8 @@ static int fixed_text(char* to, int decimals, double value) {
 
 // 10^-k for the rounding margin; exact literals where the compiler can round them.
 static double power_of_ten_below_one(int k) {
-  static const double TABLE[] = {1e0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                 1e-8, 1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+  static const double TABLE[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                 1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                  1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
   if (k >= 0 && k < static_cast<int>(sizeof TABLE / sizeof TABLE[0])) return TABLE[k];
   return std::pow(10.0, -k);
@@ -275,8 +275,8 @@ struct TypedLetter {
   double scale;
 };
 static const TypedLetter TYPED_LETTERS[] = {{"a", 1e-18}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9},
-                                            {"u", MICRO},  {"m", 1e-3},  {"", 1.0},    {"k", 1e3},
-                                            {"M", 1e6},    {"G", 1e9},   {"T", 1e12}};
+                                            {"u", MICRO}, {"m", 1e-3},  {"", 1.0},    {"k", 1e3},
+                                            {"M", 1e6},   {"G", 1e9},   {"T", 1e12}};
 
 std::string format_typed(double value) {
   char text[40];

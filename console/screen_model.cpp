@@ -30,7 +30,9 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
     case H19Code::TEXT: put_char(s, e.ch); break;
     case H19Code::CARRIAGE_RETURN: s.column = 1; break;
     case H19Code::LINE_FEED: line_feed(s); break;
-    case H19Code::BACKSPACE: if (s.column > 1) --s.column; break;
+    case H19Code::BACKSPACE:
+      if (s.column > 1) --s.column;
+      break;
     case H19Code::TAB: {
       int next = ((s.column - 1) / 8 + 1) * 8 + 1;
       s.column = next > SCREEN_COLUMNS ? SCREEN_COLUMNS : next;
@@ -62,9 +64,17 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
     case H19Code::ERASE_LINE: clear_row_range(s, s.row, 1, SCREEN_COLUMNS); break;
     case H19Code::ERASE_TO_END: clear_row_range(s, s.row, s.column, SCREEN_COLUMNS); break;
     case H19Code::ERASE_TO_CURSOR: clear_row_range(s, s.row, 1, s.column); break;
-    case H19Code::CURSOR_UP: if (s.row > 1 && s.row != SCREEN_STATUS_ROW) --s.row; break;
-    case H19Code::SAVE_CURSOR: s.saved_row = s.row; s.saved_column = s.column; break;
-    case H19Code::RESTORE_CURSOR: s.row = s.saved_row; s.column = s.saved_column; break;
+    case H19Code::CURSOR_UP:
+      if (s.row > 1 && s.row != SCREEN_STATUS_ROW) --s.row;
+      break;
+    case H19Code::SAVE_CURSOR:
+      s.saved_row = s.row;
+      s.saved_column = s.column;
+      break;
+    case H19Code::RESTORE_CURSOR:
+      s.row = s.saved_row;
+      s.column = s.saved_column;
+      break;
     case H19Code::REVERSE_ON: s.reverse = true; break;
     case H19Code::REVERSE_OFF: s.reverse = false; break;
     case H19Code::BELL:
@@ -89,8 +99,8 @@ std::string screen_row(const ScreenModel& s, int row, bool trim) {
 }
 
 std::string screen_text_at(const ScreenModel& s, int column, int row, int length) {
-  return screen_row(s, row, false).substr(static_cast<size_t>(column - 1),
-                                          static_cast<size_t>(length));
+  return screen_row(s, row, false)
+      .substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
 }
 
 bool screen_reverse_at(const ScreenModel& s, int column, int row, int length) {

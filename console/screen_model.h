@@ -16,16 +16,16 @@ struct ScreenCell {
 
 struct ScreenModel {
   std::array<std::array<ScreenCell, SCREEN_COLUMNS>, SCREEN_ROWS> cells{};
-  int column = 1;               ///< cursor, from 1
-  int row = 1;                  ///< cursor, from 1
-  int saved_column = 1;         ///< position remembered by save_cursor
+  int column = 1;        ///< cursor, from 1
+  int row = 1;           ///< cursor, from 1
+  int saved_column = 1;  ///< position remembered by save_cursor
   int saved_row = 1;
-  bool reverse = false;         ///< reverse video for the characters written next
-  bool status_line = false;     ///< row 25 enabled
+  bool reverse = false;      ///< reverse video for the characters written next
+  bool status_line = false;  ///< row 25 enabled
   bool cursor_visible = true;
   bool block_cursor = false;
-  int scrolls = 0;              ///< how often rows 1 to 24 scrolled up
-  H19Parser parser;             ///< a sequence split across writes
+  int scrolls = 0;   ///< how often rows 1 to 24 scrolled up
+  H19Parser parser;  ///< a sequence split across writes
 };
 
 // Interprets a chunk of the console stream.

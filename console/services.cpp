@@ -51,19 +51,15 @@ BreakPhase set_break_phase(Console& c, BreakPhase phase) {
 
 void act_on_break(Console& c) {
   switch (c.phase) {
-    case BreakPhase::PROMPT:
-      throw BreakToPrompt{};
-    case BreakPhase::COMMAND:
-      c.abort_requested = 1;
-      return;
+    case BreakPhase::PROMPT: throw BreakToPrompt{};
+    case BreakPhase::COMMAND: c.abort_requested = 1; return;
     case BreakPhase::LISTING:
       // Finish the line in progress on the screen, then back to the prompt.
       console_write(c, c.out_line);
       console_line_end(c);
       c.out_line.clear();
       throw BreakToPrompt{};
-    case BreakPhase::ENTRY:
-      throw BreakToEntry{};
+    case BreakPhase::ENTRY: throw BreakToEntry{};
   }
 }
 

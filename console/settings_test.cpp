@@ -11,13 +11,18 @@
 // Each variable lands in its field; unset and empty read alike, except PATH, where an empty
 // value is a search path of no directories and an unset one the usual directories.
 TEST(Settings, EachVariableInItsField) {
-  std::map<std::string, std::string> env = {
-      {"SOURCE_DATE_EPOCH", "86400"}, {"FERROLAN_PLOT_DIR", "/tmp/pages"},
-      {"FERROLAN_PRINTER", "prn.txt"}, {"FERROLAN_DRIVE_B", "/b"},
-      {"FERROLAN_DRIVE_D", "/d"},     {"FERROLAN_THREADS", "2"},
-      {"PATH", ""},                    {"FERROLAN_DRIVE_E", "/e"},
-      {"TERM", "xterm"},               {"COLUMNS", "132"},
-      {"XDG_STATE_HOME", "/state"},    {"HOME", "/home/rf"}};
+  std::map<std::string, std::string> env = {{"SOURCE_DATE_EPOCH", "86400"},
+                                            {"FERROLAN_PLOT_DIR", "/tmp/pages"},
+                                            {"FERROLAN_PRINTER", "prn.txt"},
+                                            {"FERROLAN_DRIVE_B", "/b"},
+                                            {"FERROLAN_DRIVE_D", "/d"},
+                                            {"FERROLAN_THREADS", "2"},
+                                            {"PATH", ""},
+                                            {"FERROLAN_DRIVE_E", "/e"},
+                                            {"TERM", "xterm"},
+                                            {"COLUMNS", "132"},
+                                            {"XDG_STATE_HOME", "/state"},
+                                            {"HOME", "/home/rf"}};
   Settings s = read_settings(settings_from(env));
   EXPECT_EQ(s.source_date_epoch, "86400");
   EXPECT_EQ(s.plot_dir, "/tmp/pages");

@@ -17,7 +17,9 @@ void cursor_to(Console& c, int column, int row) {
 
 void clear_screen(Console& c) {
   cursor_to(c, 1, 1);
-  console_write(c, "\x1b" "E");
+  console_write(c,
+                "\x1b"
+                "E");
 }
 
 void screen_open(Console& c) {
@@ -39,7 +41,11 @@ void cursor_on(Console& c) { console_write(c, "\x1by5"); }
 void erase_line(Console& c) { console_write(c, "\x1bl"); }
 void erase_to_end_of_line(Console& c) { console_write(c, "\x1bK"); }
 void erase_to_cursor(Console& c) { console_write(c, "\x1bo"); }
-void cursor_up(Console& c) { console_write(c, "\x1b" "A"); }
+void cursor_up(Console& c) {
+  console_write(c,
+                "\x1b"
+                "A");
+}
 void save_cursor(Console& c) { console_write(c, "\x1bj"); }
 void restore_cursor(Console& c) { console_write(c, "\x1bk"); }
 

@@ -8,7 +8,7 @@
 
 // The console's screen.
 constexpr int SCREEN_COLUMNS = 80;
-constexpr int SCREEN_ROWS = 25;  // row 25 is the status line
+constexpr int SCREEN_ROWS = 25;                    // row 25 is the status line
 constexpr int SCREEN_STATUS_ROW = SCREEN_ROWS;     // the status line: it never scrolls
 constexpr int SCREEN_TEXT_ROWS = SCREEN_ROWS - 1;  // rows 1 to 24, which scroll
 

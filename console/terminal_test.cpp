@@ -15,16 +15,37 @@ TEST(Terminal, SendsTheExactSequences) {
       {"cursor_to(2,25)", [](Console& c) { cursor_to(c, 2, 25); }, "\x1b\x59\x38\x21"},
       {"cursor_to(1,1)", [](Console& c) { cursor_to(c, 1, 1); }, "\x1b\x59\x20\x20"},
       {"cursor_to(80,24)", [](Console& c) { cursor_to(c, 80, 24); }, std::string("\x1bY7o")},
-      {"clear_screen", clear_screen, "\x1bY  \x1b" "E"},
-      {"screen_open", screen_open, "\x1bY  \x1b" "E\x1bx1\x1bx4\x1bx5"},
-      {"screen_close", screen_close, "\x1bY  \x1b" "E\x1by1\x1by4\x1by5"},
-      {"erase ops", [](Console& c) { erase_line(c); erase_to_end_of_line(c); erase_to_cursor(c); },
+      {"clear_screen", clear_screen,
+       "\x1bY  \x1b"
+       "E"},
+      {"screen_open", screen_open,
+       "\x1bY  \x1b"
+       "E\x1bx1\x1bx4\x1bx5"},
+      {"screen_close", screen_close,
+       "\x1bY  \x1b"
+       "E\x1by1\x1by4\x1by5"},
+      {"erase ops",
+       [](Console& c) {
+         erase_line(c);
+         erase_to_end_of_line(c);
+         erase_to_cursor(c);
+       },
        "\x1bl\x1bK\x1bo"},
-      {"cursor ops", [](Console& c) { cursor_up(c); save_cursor(c); restore_cursor(c); },
-       "\x1b" "A\x1bj\x1bk"},
-      {"show_reverse", [](Console& c) { show_reverse(c, "List Empty"); },
-       "\x1bpList Empty\x1bq"},
-      {"line ends", [](Console& c) { console_line_end(c); console_bare_lf(c); }, "\r\n\n"},
+      {"cursor ops",
+       [](Console& c) {
+         cursor_up(c);
+         save_cursor(c);
+         restore_cursor(c);
+       },
+       "\x1b"
+       "A\x1bj\x1bk"},
+      {"show_reverse", [](Console& c) { show_reverse(c, "List Empty"); }, "\x1bpList Empty\x1bq"},
+      {"line ends",
+       [](Console& c) {
+         console_line_end(c);
+         console_bare_lf(c);
+       },
+       "\r\n\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A circuit with its terminations and one frequency entry, as command lines.
-const char* const CIRCUIT = "rs 50 1;rl 50 2;new elem;res r1 1 2 50;cap c1 2 0 1n;;"
-                            "new freq;lin 1M 10M 1M;;";
+const char* const CIRCUIT =
+    "rs 50 1;rl 50 2;new elem;res r1 1 2 50;cap c1 2 0 1n;;"
+    "new freq;lin 1M 10M 1M;;";
 
 std::string run_in(const std::string& dir, const std::string& args, CommandRun* r,
                    const std::string& input = "") {
@@ -31,13 +32,14 @@ class Batch : public ::testing::Test {
 };
 
 TEST_F(Batch, ExitStatusAndTheMessageLineOnStandardError) {
-  ASSERT_TRUE(write_file(tmp.path + "/run.txt", "new elem\r\nres r1 1 2 50\r\nres r2 2 2 50\r\n"
-                                                "\r\nlist\r\n"));
+  ASSERT_TRUE(write_file(tmp.path + "/run.txt",
+                         "new elem\r\nres r1 1 2 50\r\nres r2 2 2 50\r\n"
+                         "\r\nlist\r\n"));
   struct Case {
     const char* args;
     int status;
     const char* err;
-    const char* out_has;  // the last thing that ran
+    const char* out_has;    // the last thing that ran
     const char* out_lacks;  // what comes after the message
   };
   const Case cases[] = {
@@ -71,8 +73,8 @@ TEST_F(Batch, ExitStatusAndTheMessageLineOnStandardError) {
 TEST_F(Batch, DialogsReadTheirAnswersFromTheScript) {
   CommandRun r;
   // The R: prompt, an entry dialog and the limits dialog of Plot.
-  run_in(tmp.path,
-         std::string("-c '") + CIRCUIT + "rs;75;plot g m;-20 0;list' --plot-dir pages", &r);
+  run_in(tmp.path, std::string("-c '") + CIRCUIT + "rs;75;plot g m;-20 0;list' --plot-dir pages",
+         &r);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("R: 75\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Limits: -20 0\n"), std::string::npos) << r.out;
@@ -89,11 +91,11 @@ TEST_F(Batch, GraphPagesAreSavedAndDoNotWaitForReturn) {
     const bool option = where[0] == '-';
     const std::string script =
         std::string(CIRCUIT) + "append freq;lin 1M 5M 1M;;plot g m -20 0;list freq";
-    CommandRun r = run_command("cd " + sh_quoted(tmp.path) + " && env TERM=dumb " +
-                                   (option ? "" : std::string(where) + " ") +
-                                   sh_quoted(FERROLAN_BINARY) + " -c " + sh_quoted(script) +
-                                   (option ? std::string(" ") + where : ""),
-                               "");
+    CommandRun r =
+        run_command("cd " + sh_quoted(tmp.path) + " && env TERM=dumb " +
+                        (option ? "" : std::string(where) + " ") + sh_quoted(FERROLAN_BINARY) +
+                        " -c " + sh_quoted(script) + (option ? std::string(" ") + where : ""),
+                    "");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Command? plot g m -20 0\nCommand? list freq\n"), std::string::npos)
         << r.out;
@@ -147,16 +149,16 @@ TEST_F(Batch, SessionFromStandardInputIsUnchanged) {
   run_in(tmp.path, "-c 'bogus;rs 50 1;list;quit'", &batch);
   EXPECT_EQ(batch.status, 1);
   EXPECT_EQ(piped.out.rfind(batch.out.substr(0, batch.out.size() - 1), 0), 0u)
-      << batch.out << "\nagainst\n" << piped.out;
+      << batch.out << "\nagainst\n"
+      << piped.out;
 }
 
 TEST_F(Batch, BothEditions) {
   for (const char* binary : {FERROLAN_BINARY, FERROLAN88_BINARY}) {
     SCOPED_TRACE(binary);
     const std::string program = fs::path(binary).filename().string();
-    CommandRun r = run_command(std::string("env TERM=dumb ") + sh_quoted(binary) +
-                                   " -c 'rs 50 1;bogus'",
-                               "");
+    CommandRun r =
+        run_command(std::string("env TERM=dumb ") + sh_quoted(binary) + " -c 'rs 50 1;bogus'", "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, program + ": -c:2: Illegal Command\n");
   }

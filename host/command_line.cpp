@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-bool parse_command_line(int argc, const char* const* argv, CommandLine* line,
-                        std::string* error) {
+bool parse_command_line(int argc, const char* const* argv, CommandLine* line, std::string* error) {
   bool options = true;
   bool have_file = false;
   for (int i = 0; i < argc; ++i) {

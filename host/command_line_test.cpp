@@ -71,8 +71,8 @@ TEST(CommandLine, CommandsSplitIntoLines) {
   } cases[] = {
       {"list", "list\n"},
       {"list;anal", "list\nanal\n"},
-      {"list;anal;", "list\nanal\n"},        // no empty line after a final ';'
-      {"list\nanal\n", "list\nanal\n"},      // nor after a final newline
+      {"list;anal;", "list\nanal\n"},    // no empty line after a final ';'
+      {"list\nanal\n", "list\nanal\n"},  // nor after a final newline
       {"new elem;res r1 1 2 50;;anal", "new elem\nres r1 1 2 50\n\nanal\n"},  // an empty line
       {";list", "\nlist\n"},
       {"", ""},

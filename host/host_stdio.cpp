@@ -670,9 +670,7 @@ void stdio_host_finish(StdioHost& h) {
   if (h.finished) return;
   h.finished = true;
   switch (h.output) {
-    case ConsoleOutput::H19:
-      write_out(h);
-      break;
+    case ConsoleOutput::H19: write_out(h); break;
     case ConsoleOutput::TRANSCRIPT:
       transcript_finish(h.transcript, h.out_buffer);
       write_out(h);

@@ -38,8 +38,8 @@ struct StdioHost {
   ConsoleOutput output = ConsoleOutput::H19;
   bool stdin_terminal = false;
   bool stdout_terminal = false;
-  bool entry_line = false;     ///< the next edited line is an entry dialog's (Host::offer_line)
-  std::string entry_preset;    ///< ... and the text it starts with
+  bool entry_line = false;    ///< the next edited line is an entry dialog's (Host::offer_line)
+  std::string entry_preset;   ///< ... and the text it starts with
   bool line_editing = false;  ///< lines come through the line editor (a terminal on both sides)
   /// A batch run: read_input gives the script's lines, and the output is the plain transcript
   /// or the h19 stream even where standard output is a terminal, which is then not taken.
@@ -58,7 +58,7 @@ struct StdioHost {
   std::string out_buffer;  ///< bytes for standard output, already in the terminal's terms
   std::string in_data;     ///< bytes read from standard input and not yet delivered
   size_t in_pos = 0;
-  std::string line_data;   ///< a whole line (edited or echoed) being delivered
+  std::string line_data;  ///< a whole line (edited or echoed) being delivered
   size_t line_pos = 0;
 
   // The graph page covering the text screen as a picture while screen.hidden is set: drawn
@@ -70,7 +70,7 @@ struct StdioHost {
   std::vector<std::string> environment;  ///< "NAME=value": what names the terminal's kind
   int lines_setting = 0;    ///< LINES: the size when the terminal tells none (0: unset)
   int columns_setting = 0;  ///< COLUMNS, likewise
-  int cell_width = 0;  ///< pixels of a terminal cell; 0 when the terminal does not say
+  int cell_width = 0;       ///< pixels of a terminal cell; 0 when the terminal does not say
   int cell_height = 0;
 
   struct termios run_modes {};  ///< the terminal's input modes for the run

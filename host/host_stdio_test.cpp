@@ -87,7 +87,7 @@ TEST(Options, HelpVersionAndWrongOptions) {
     const char* binary;
     const char* args;
     int status;
-    std::string out_has;   ///< "" for no output at all
+    std::string out_has;  ///< "" for no output at all
     std::string err_has;
   };
   const Case cases[] = {
@@ -99,7 +99,8 @@ TEST(Options, HelpVersionAndWrongOptions) {
       {FERROLAN88_BINARY, "--help", 0, "while its graph follows (TUne)", ""},
       {FERROLAN_BINARY, "--version", 0, "ferrolan (edition of 10/3/89)\n", ""},
       {FERROLAN88_BINARY, "--version", 0, "ferrolan88 (edition of 8/15/88)\n", ""},
-      {FERROLAN_BINARY, "--verbose", 2, "", "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},
+      {FERROLAN_BINARY, "--verbose", 2, "",
+       "ferrolan: unknown option '--verbose'\nUsage: ferrolan"},
       {FERROLAN_BINARY, "a.ckt b.ckt", 2, "", "ferrolan: only one circuit file is taken ('b.ckt')"},
       {FERROLAN_BINARY, "-c", 2, "", "ferrolan: option '-c' needs a value\nUsage: ferrolan"},
       {FERROLAN_BINARY, "-c list -f x", 2, "", "ferrolan: only one of -c and -f, once"},

@@ -23,14 +23,15 @@ static std::string history_path;
 static LineState state = LineState::EDITING;
 static std::string finished_line;
 static bool active = false;
-static bool entry_history = false;        // the entry dialogs' history is the one in use
-static HISTORY_STATE* parked = nullptr;   // the other one meanwhile
+static bool entry_history = false;       // the entry dialogs' history is the one in use
+static HISTORY_STATE* parked = nullptr;  // the other one meanwhile
 
 std::string history_file_path(const char* xdg_state_home, const char* home) {
   if (xdg_state_home != nullptr && xdg_state_home[0] == '/') {
     return std::string(xdg_state_home) + "/ferrolan/history";
   }
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/ferrolan/history";
+  if (home != nullptr && home[0] == '/')
+    return std::string(home) + "/.local/state/ferrolan/history";
   return "";
 }
 
@@ -148,7 +149,8 @@ LineState line_editor_feed(std::string& line) {
   std::fflush(rl_outstream);
   if (state == LineState::DONE) {
     line = finished_line;
-    HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+    HIST_ENTRY* last =
+        history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
     if (!line.empty() && (last == nullptr || line != last->line)) {
       add_history(line.c_str());
       if (!history_path.empty() && !entry_history) append_history(1, history_path.c_str());

@@ -78,4 +78,3 @@ std::string term_param(const std::string& cap, long a, long b) {
   const char* s = tiparm(cap.c_str(), a, b);
   return s == nullptr ? "" : std::string(s);
 }
-

@@ -31,12 +31,13 @@ class Tmux {
     dir_ = mkdtemp(dir_template);
     server_ = "ferrolan-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     // The script keeps its own Ctrl-C away (it would end the script after the program).
-    std::ofstream(dir_ + "/run.sh") << "trap : INT\n"
-                                       "ulimit -c 0\n"
-                                       "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
-                                       "echo $? > \"$DIR/status.tmp\"\n"
-                                       "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
-                                       "sleep 60\n";
+    std::ofstream(dir_ + "/run.sh")
+        << "trap : INT\n"
+           "ulimit -c 0\n"
+           "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
+           "echo $? > \"$DIR/status.tmp\"\n"
+           "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+           "sleep 60\n";
     // With job control, as an interactive shell runs it: Ctrl-Z stops the program; the file
     // "go" lets the shell continue it in the foreground. (No loop around fg: bash leaves a
     // loop whose job stops.)
@@ -64,12 +65,13 @@ class Tmux {
              const char* script = "sh run.sh") {
     std::remove((dir_ + "/status").c_str());
     std::remove((dir_ + "/pid").c_str());
-    std::string env = "env -i PATH=/usr/bin:/bin HOME=" + sh_quoted(dir_) + " XDG_STATE_HOME=" +
-                      sh_quoted(dir_ + "/state") + " TERM=" + term + " DIR=" + sh_quoted(dir_) +
-                      " BIN=" + sh_quoted(FERROLAN_BINARY) + " " + script;
+    std::string env = "env -i PATH=/usr/bin:/bin HOME=" + sh_quoted(dir_) +
+                      " XDG_STATE_HOME=" + sh_quoted(dir_ + "/state") + " TERM=" + term +
+                      " DIR=" + sh_quoted(dir_) + " BIN=" + sh_quoted(FERROLAN_BINARY) + " " +
+                      script;
     tmux("kill-session -t t");
-    tmux("new-session -d -s t -c " + sh_quoted(dir_) + " -x " + std::to_string(columns) + " -y " + std::to_string(lines) +
-         " " + sh_quoted(env));
+    tmux("new-session -d -s t -c " + sh_quoted(dir_) + " -x " + std::to_string(columns) + " -y " +
+         std::to_string(lines) + " " + sh_quoted(env));
   }
   void keys(const std::string& args) { tmux("send-keys -t t " + args); }
   void type(const std::string& text) { tmux("send-keys -t t -l " + sh_quoted(text)); }
@@ -120,8 +122,9 @@ class Tmux {
   }
   // What tells whether the terminal was given back: second screen, cursor shown, full region.
   std::string terminal_state() {
-    return show("alt=#{alternate_on} cursor=#{cursor_flag} region=#{scroll_region_upper}-"
-                "#{scroll_region_lower}");
+    return show(
+        "alt=#{alternate_on} cursor=#{cursor_flag} region=#{scroll_region_upper}-"
+        "#{scroll_region_lower}");
   }
   // Waits until the program has taken every key sent so far and waits for the next one: the
   // terminal's input queue is empty and the program sleeps, twice in a row. A check that keys
@@ -169,7 +172,7 @@ TEST(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
   t.start(80, 25);
   ASSERT_TRUE(t.row_is(1, BANNER)) << t.row(1);
   EXPECT_EQ(t.row(24), " Command?");
-  EXPECT_EQ(t.show("#{cursor_x},#{cursor_y}"), "10,24");  // column 11 of the bottom row
+  EXPECT_EQ(t.show("#{cursor_x},#{cursor_y}"), "10,24");        // column 11 of the bottom row
   EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-23");  // the first screen: scrollback
 
   // A message in reverse video in the message area.
@@ -261,8 +264,8 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
     t.start(size.columns, size.lines);
     const int top = size.lines - 25;
     ASSERT_TRUE(t.row_is(top + 1, BANNER)) << t.row(top + 1);
-    for (const char* line : {"rs 50 1", "rl 50 2", "new elem", "res r1 1 2 50", "cap c1 2 0 1n",
-                             "", "new freq", "lin 1M 100M 1M", "", "anal"}) {
+    for (const char* line : {"rs 50 1", "rl 50 2", "new elem", "res r1 1 2 50", "cap c1 2 0 1n", "",
+                             "new freq", "lin 1M 100M 1M", "", "anal"}) {
       t.type(line);
       t.keys("Enter");
     }
@@ -271,15 +274,14 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
         if (r.rfind(start, 0) == 0) return true;
       return false;
     };
-    ASSERT_TRUE(t.wait_for([&] { return shows("  101.0000M"); }))
-        << t.tmux("capture-pane -p -t t");
+    ASSERT_TRUE(t.wait_for([&] { return shows("  101.0000M"); })) << t.tmux("capture-pane -p -t t");
     ASSERT_TRUE(t.row_is(size.lines - 1, " Command?"));
     // The screen as before: the table's last rows above the status line, blank rows above.
     EXPECT_FALSE(shows("    1.0000M"));
     EXPECT_EQ(t.row(top).rfind("   81.0000M", 0), 0u) << t.row(top);  // as on the console
     for (int r = 0; r < top; ++r) EXPECT_EQ(t.row(r), "") << r;
-    EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=" + std::to_string(top) + "-" +
-                                      std::to_string(top + 23));
+    EXPECT_EQ(t.terminal_state(),
+              "alt=0 cursor=1 region=" + std::to_string(top) + "-" + std::to_string(top + 23));
     // The first rows went into the scrollback, in order, and nothing of the status line.
     std::vector<std::string> kept = scrollback(t);
     size_t at = 0;
@@ -311,7 +313,8 @@ TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Illegal Command") != std::string::npos; }));
   t.type("title a short one");  // within the prompt area: the message stays
-  ASSERT_TRUE(t.row_is(24, " Command? title a short one" + std::string(17, ' ') + "Illegal Command"));
+  ASSERT_TRUE(
+      t.row_is(24, " Command? title a short one" + std::string(17, ' ') + "Illegal Command"));
   const std::string long_line = "title a line typed long enough to reach the message area";
   t.keys("C-u");
   t.type(long_line);
@@ -473,20 +476,21 @@ static bool picture_in_symbols(const std::vector<std::string>& rows, int lines) 
 
 // The run script of the harness, with the terminal's modes noted before and after the program.
 static void write_mode_script(const std::string& dir) {
-  std::ofstream(dir + "/modes.sh") << "trap : INT\n"
-                                      "ulimit -c 0\n"
-                                      "stty -g > \"$DIR/modes.before\"\n"
-                                      "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
-                                      "echo $? > \"$DIR/status.tmp\"\n"
-                                      "stty -g > \"$DIR/modes.after\"\n"
-                                      "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
-                                      "sleep 60\n";
+  std::ofstream(dir + "/modes.sh")
+      << "trap : INT\n"
+         "ulimit -c 0\n"
+         "stty -g > \"$DIR/modes.before\"\n"
+         "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh \"$DIR\" \"$BIN\"\n"
+         "echo $? > \"$DIR/status.tmp\"\n"
+         "stty -g > \"$DIR/modes.after\"\n"
+         "mv \"$DIR/status.tmp\" \"$DIR/status\"\n"
+         "sleep 60\n";
 }
 
 static void type_plotted_circuit(Tmux& t) {
-  for (const char* line : {"new elem", "res r1 1 2 50", "cap c1 2 0 1n", "", "new freq",
-                           "lin 1M 10M 1M", "lin 1M 5M 1M", "lin 2M 4M 1M", "", "rs 50 1",
-                           "rl 50 2"}) {
+  for (const char* line :
+       {"new elem", "res r1 1 2 50", "cap c1 2 0 1n", "", "new freq", "lin 1M 10M 1M",
+        "lin 1M 5M 1M", "lin 2M 4M 1M", "", "rs 50 1", "rl 50 2"}) {
     t.type(line);
     t.keys("Enter");
   }
@@ -691,7 +695,8 @@ TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
 
   t.type("tune 2");
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); }))
+      << t.tmux("capture-pane -p -t t");
   EXPECT_EQ(t.row(22), "  2   CAP         c1  2  0         1.0000n");
   EXPECT_EQ(t.row(23), " C = 1.0000n  E24");
   EXPECT_NE(t.row(22, true).find("\x1b[7m1.0000n"), std::string::npos) << t.row(22, true);
@@ -703,7 +708,8 @@ TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
   // Two steps up the series: the page follows, the curve as it was stays on it dotted.
   t.keys("Up");
   t.keys("Up");
-  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.2000n")) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.2000n"))
+      << t.tmux("capture-pane -p -t t");
   ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); }));
   std::string tuned = joined(t.rows(true));
   EXPECT_NE(tuned.find("38;5;196m"), std::string::npos);
@@ -713,7 +719,8 @@ TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
   // A typed value, refused with entry's message, then one accepted; Return keeps the values.
   t.type("2");
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Illegal Capacitor Value") != std::string::npos; }));
+  ASSERT_TRUE(
+      t.wait_for([&] { return t.row(23).find("Illegal Capacitor Value") != std::string::npos; }));
   t.type("1.5n");
   ASSERT_TRUE(t.wait_for([&] { return t.row(23).find("Value: 1.5n") != std::string::npos; }));
   t.keys("Enter");
@@ -723,7 +730,8 @@ TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
   // The text screen is back as it was before TUne; the list shows the kept value.
   ASSERT_TRUE(t.row_is(24, " Command?"));
   std::vector<std::string> back = t.rows();
-  for (int r = 0; r < 24; ++r) EXPECT_EQ(back[static_cast<size_t>(r)], text_screen[static_cast<size_t>(r)]) << r;
+  for (int r = 0; r < 24; ++r)
+    EXPECT_EQ(back[static_cast<size_t>(r)], text_screen[static_cast<size_t>(r)]) << r;
   ASSERT_TRUE(t.wait_for([&] { return !t.file("pages/plot002.png").empty(); }));
   EXPECT_EQ(t.file("pages/plot003.png"), "");
   t.type("list elem");
@@ -748,13 +756,15 @@ TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) 
   ASSERT_TRUE(t.wait_for([&] { return t.row(24).find("Limits:") != std::string::npos; }));
   t.type(" -20 0");  // a blank first: tmux would take a leading '-' for an option
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); })) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 25); }))
+      << t.tmux("capture-pane -p -t t");
   t.keys("Up");
   ASSERT_TRUE(t.row_is(22, "  2   CAP         c1  2  0         1.5000n"));
 
   // A new size while tuning: the page and its rows are drawn again for it.
   t.tmux("resize-window -t t -x 100 -y 30");
-  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); })) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.wait_for([&] { return live_page(t.rows(), 30); }))
+      << t.tmux("capture-pane -p -t t");
   EXPECT_EQ(t.row(27), "  2   CAP         c1  2  0         1.5000n");
   t.keys("Up");
   ASSERT_TRUE(t.row_is(27, "  2   CAP         c1  2  0         2.2000n"));
@@ -764,7 +774,8 @@ TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) 
   ASSERT_TRUE(t.row_is(29, " Command?")) << t.tmux("capture-pane -p -t t");
   t.type("list elem");
   t.keys("Enter");
-  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n"))
+      << t.tmux("capture-pane -p -t t");
 
   // So does Ctrl-C.
   t.type("tu 2 fine");
@@ -776,7 +787,8 @@ TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) 
   ASSERT_TRUE(t.row_is(29, " Command?"));
   t.type("list elem");
   t.keys("Enter");
-  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n")) << t.tmux("capture-pane -p -t t");
+  ASSERT_TRUE(t.row_is(6, "  2   CAP         c1  2  0         1.0000n"))
+      << t.tmux("capture-pane -p -t t");
   t.type("quit");
   t.keys("Enter");
   EXPECT_EQ(t.exit_status(), "0");
@@ -790,8 +802,8 @@ TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
       "plot g m -20 0\n\ntune 2\nlist elem\nquit\n";
   for (const char* term : {"dumb", "h19"}) {
     SCOPED_TRACE(term);
-    std::string out = command_output("printf %s " + sh_quoted(script) + " | env -i TERM=" +
-                                     term + " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
+    std::string out = command_output("printf %s " + sh_quoted(script) + " | env -i TERM=" + term +
+                                     " " + sh_quoted(FERROLAN_BINARY) + " 2>&1");
     std::string message = std::string(term) == "h19" ? "\x1bpGraph Terminal Required\x1bq"
                                                      : "? Graph Terminal Required";
     EXPECT_NE(out.find(message), std::string::npos) << out;
@@ -813,9 +825,16 @@ TEST(TmuxEndToEnd, BatchRunOnATerminalWritesThePlainTranscript) {
   ASSERT_EQ(t.exit_status(), "1");
   EXPECT_EQ(t.file("err"), "ferrolan: -c:3: Illegal Command");
   const std::vector<std::string> rows = t.rows();
-  const std::vector<std::string> expected = {
-      "", BANNER, "Command? rs 50 1", "Command? list", "", "", "    RS =  50.00  1",
-      "    RL =  INF   0", "Command? bogus", "? Illegal Command"};
+  const std::vector<std::string> expected = {"",
+                                             BANNER,
+                                             "Command? rs 50 1",
+                                             "Command? list",
+                                             "",
+                                             "",
+                                             "    RS =  50.00  1",
+                                             "    RL =  INF   0",
+                                             "Command? bogus",
+                                             "? Illegal Command"};
   ASSERT_GE(rows.size(), expected.size());
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r;
   for (const std::string& r : rows) EXPECT_EQ(r.find("list elem"), std::string::npos) << r;

@@ -144,9 +144,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
       flush_rows(t, SCREEN_TEXT_ROWS, out);
       new_page(t);
       break;
-    case H19Code::REVERSE_OFF:
-      flush_message(t, out);
-      break;
+    case H19Code::REVERSE_OFF: flush_message(t, out); break;
     case H19Code::ERASE_LINE:
       if (m.row == SCREEN_STATUS_ROW) unmark_status(t, 1, SCREEN_COLUMNS);
       break;
@@ -162,8 +160,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
       if (e.ch == '1' && !quiet) flush_standing_message(t, out);
       if (e.ch == '1') unmark_status(t, 1, SCREEN_COLUMNS);
       break;
-    default:
-      break;
+    default: break;
   }
   screen_apply(m, e);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_model.h"
 #include "console/h19_stream.h"
+#include "console/screen_model.h"
 
 // How the transcript reads:
 // - Rows 1 to 24 are written out as lines, top to bottom, as they are finished: when the cursor
@@ -26,7 +26,7 @@ constexpr int TRANSCRIPT_MESSAGE_COLUMN = 45;  ///< where the message area of ro
 struct Transcript {
   ScreenModel model;  ///< the screen as the program drew it
   H19Parser parser;
-  bool interactive = false;  ///< input comes from a terminal: prompts are shown before the read
+  bool interactive = false;    ///< input comes from a terminal: prompts are shown before the read
   bool terminal_echo = false;  ///< the output is that terminal: it shows the typed lines itself
   // Rows 1 to 24.
   int next_row = 1;                           ///< first row that has not gone out on this page
@@ -35,7 +35,7 @@ struct Transcript {
   std::array<std::string, SCREEN_ROWS> sent;  ///< the row's text when it went out
   // Row 25.
   std::array<bool, SCREEN_COLUMNS> status_new{};  ///< cells written since its last line
-  std::string message;  ///< reverse-video text being written on row 25
+  std::string message;                            ///< reverse-video text being written on row 25
   bool open_line = false;  ///< a prompt went out without its line end (interactive input)
 };
 

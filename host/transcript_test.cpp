@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 // The transcript of a stream, fed in pieces of three bytes so that sequences are cut apart.
 static std::string transcript_of(std::string_view stream) {
   Transcript t;
@@ -21,14 +20,21 @@ TEST(Transcript, RowsGoOutAsLinesWithTheBlankRowsBetweenThem) {
     std::string expected;
   };
   const Case cases[] = {
-      {"lines of a listing", "\x1bY  \x1b" "Eone\r\n  two\r\n\r\nfour\r\n\r\n\r\n",
+      {"lines of a listing",
+       "\x1bY  \x1b"
+       "Eone\r\n  two\r\n\r\nfour\r\n\r\n\r\n",
        "one\n  two\n\nfour\n"},
       {"a row is complete before the cursor leaves it", "\x1bY  abc\x1bY  X\r\n", "Xbc\n"},
       {"text placed by cursor_to", "\x1bY! Banner\x1bY$ Row 5", "\nBanner\n\n\nRow 5\n"},
-      {"the page so far goes out at clear_screen", "first\x1bY  \x1b" "Esecond\r\n",
+      {"the page so far goes out at clear_screen",
+       "first\x1bY  \x1b"
+       "Esecond\r\n",
        "first\nsecond\n"},
       {"erased rows are not written", "\x1bY  gone\x1bl\x1bY! kept\r\n", "\nkept\n"},
-      {"characters that are not printable ASCII", "a\x01\x85" "b\x1bZc\r\n", "a?bc\n"},
+      {"characters that are not printable ASCII",
+       "a\x01\x85"
+       "b\x1bZc\r\n",
+       "a?bc\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -37,7 +43,9 @@ TEST(Transcript, RowsGoOutAsLinesWithTheBlankRowsBetweenThem) {
 }
 
 TEST(Transcript, ScrollingKeepsEveryLineInOrder) {
-  std::string stream = "\x1bY  \x1b" "E";
+  std::string stream =
+      "\x1bY  \x1b"
+      "E";
   std::string expected;
   for (int i = 1; i <= 60; ++i) {
     std::string line = i % 10 == 0 ? "" : "line " + std::to_string(i);
@@ -57,7 +65,10 @@ TEST(Transcript, StatusLineTextAndMessagesAreLinesOfTheirOwn) {
   const Case cases[] = {
       {"a message", "\x1bY8L\x1bK\x1bpIllegal Command\x1bq\x1bY  ", "? Illegal Command\n"},
       {"a value shown on row 25", "\x1bY8L 333.33333m\r\n", " 333.33333m\n"},
-      {"a prompt never answered", "\x1bY8K\x1bo\x1bY8!Command? \x1bY  \x1b" "E\x1by1", ""},
+      {"a prompt never answered",
+       "\x1bY8K\x1bo\x1bY8!Command? \x1bY  \x1b"
+       "E\x1by1",
+       ""},
       {"rows above go out first", "\x1bY  listed\x1bY8L\x1bpList Empty\x1bq",
        "listed\n? List Empty\n"},
       {"the title prompt with its marker", "\x1bY8J\x1bl<\x1bY8 ? new title\r\n",
@@ -75,7 +86,11 @@ TEST(Transcript, EchoedInputCompletesPromptsAndEntryLines) {
   std::string out;
   transcript_feed(t, "\x1bY8K\x1bo\x1bY8!Command? ", out);
   transcript_echo(t, "append elem", out);
-  transcript_feed(t, "\x1bY  \x1b" "E\r\n\r\n\x1b" "A\x1bj\x1bk\x1bl    1   ", out);
+  transcript_feed(t,
+                  "\x1bY  \x1b"
+                  "E\r\n\r\n\x1b"
+                  "A\x1bj\x1bk\x1bl    1   ",
+                  out);
   transcript_echo(t, "res r1 1 x", out);
   transcript_feed(t, "\x1bY8L\x1bK\x1bpIllegal Node Value\x1bq\x1bk\x1bl    1   ", out);
   transcript_echo(t, "res r1 1 0 50", out);
@@ -97,8 +112,7 @@ TEST(Transcript, InteractivePromptsGoOutBeforeTheRead) {
   };
   const Case cases[] = {
       // The terminal has shown "list" and its line end itself.
-      {"output to the same terminal", true,
-       "Command? ? Illegal Command\nCommand? \nCommand? \n"},
+      {"output to the same terminal", true, "Command? ? Illegal Command\nCommand? \nCommand? \n"},
       {"output to a file", false, "Command? list\n? Illegal Command\nCommand? \nCommand? \n"},
   };
   for (const Case& k : cases) {

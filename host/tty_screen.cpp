@@ -180,11 +180,8 @@ static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
     case H19Code::ERASE_TO_CURSOR:
       if (!range_blank(s, m.row, 1, m.column)) erase_to(s, m.row, m.column, out);
       break;
-    case H19Code::BELL:
-      out += s.caps.bel.empty() ? std::string("\a") : s.caps.bel;
-      break;
-    default:
-      break;  // cursor movements and video only change the model
+    case H19Code::BELL: out += s.caps.bel.empty() ? std::string("\a") : s.caps.bel; break;
+    default: break;  // cursor movements and video only change the model
   }
   screen_apply(m, e);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_model.h"
 #include "console/h19_stream.h"
+#include "console/screen_model.h"
 #include "host/term_caps.h"
 
 constexpr int TTY_MIN_COLUMNS = SCREEN_COLUMNS;
@@ -23,21 +23,21 @@ struct TtyScreen {
   H19Parser parser;
   int lines = SCREEN_ROWS;
   int columns = SCREEN_COLUMNS;
-  int top = 0;              ///< terminal row (from 0) of program row 1
-  bool too_small = false;   ///< nothing is drawn; a notice asks for a larger terminal
-  bool hidden = false;      ///< nothing is drawn: a picture covers the terminal
-  bool no_wrap = false;     ///< rmam was sent: writing the last column never moves on
+  int top = 0;                 ///< terminal row (from 0) of program row 1
+  bool too_small = false;      ///< nothing is drawn; a notice asks for a larger terminal
+  bool hidden = false;         ///< nothing is drawn: a picture covers the terminal
+  bool no_wrap = false;        ///< rmam was sent: writing the last column never moves on
   bool second_screen = false;  ///< the terminal's second screen is up (only under a picture)
   // What the terminal is in now, as far as known.
-  int at_row = -1;          ///< terminal cursor, from 0; -1 not known
+  int at_row = -1;  ///< terminal cursor, from 0; -1 not known
   int at_column = -1;
   bool reverse = false;     ///< characters are drawn in reverse video
   int cursor_visible = -1;  ///< 0 or 1 as last sent; -1 nothing sent
   // The line being typed, drawn over the screen at the reading position.
-  int edit_row = 0;         ///< 0: no line is being drawn
+  int edit_row = 0;  ///< 0: no line is being drawn
   int edit_column = 0;
-  int edit_cells = 0;       ///< cells the drawn line covers
-  size_t edit_offset = 0;   ///< first character shown when the line is wider than the row
+  int edit_cells = 0;      ///< cells the drawn line covers
+  size_t edit_offset = 0;  ///< first character shown when the line is wider than the row
 };
 
 // Takes the terminal over at its size: what it showed scrolled up into its scrollback, the

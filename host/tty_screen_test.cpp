@@ -64,13 +64,20 @@ TEST(TtyScreen, EachOperationBecomesTheTerminalsOwnSequence) {
       {"vt100", "cursor_to(2,25)", "", "\x1bY8!X", "\x1b[25;2HX"},
       {"xterm-256color", "text runs on", "", "\x1bY\"\"ab", "\x1b[3;3Hab"},
       // clear_screen scrolls the rows away down to the last one written (into the scrollback)
-      {"xterm-256color", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E",
+      {"xterm-256color", "clear_screen", text_on_row_2,
+       "\x1bY  \x1b"
+       "E",
        "\x1b[24;1H\n\x1b[24;1H\n"},
-      {"vt100", "clear_screen", text_on_row_2, "\x1bY  \x1b" "E", "\x1b[24;1H\n\x1b[24;1H\n"},
-      {"xterm-256color", "clear_screen of a blank screen", "", "\x1bY  \x1b" "E", ""},
+      {"vt100", "clear_screen", text_on_row_2,
+       "\x1bY  \x1b"
+       "E",
+       "\x1b[24;1H\n\x1b[24;1H\n"},
+      {"xterm-256color", "clear_screen of a blank screen", "",
+       "\x1bY  \x1b"
+       "E",
+       ""},
       {"xterm-256color", "erase_line", text_on_row_2, "\x1bl", "\x1b[2;1H\x1b[K"},
-      {"xterm-256color", "erase_to_end_of_line", text_on_row_2, "\x1bY!\"\x1bK",
-       "\x1b[2;3H\x1b[K"},
+      {"xterm-256color", "erase_to_end_of_line", text_on_row_2, "\x1bY!\"\x1bK", "\x1b[2;3H\x1b[K"},
       {"xterm-256color", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
       {"screen", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
       {"vt100", "erase_to_cursor", text_on_row_2, "\x1bY!\"\x1bo", "\x1b[2;3H\x1b[1K"},
@@ -83,20 +90,27 @@ TEST(TtyScreen, EachOperationBecomesTheTerminalsOwnSequence) {
        "\x1b[?25l\x1b[?12l\x1b[?25h"},
       {"screen", "cursor_off, cursor_on", "", "\x1bx5\x1by5", "\x1b[?25l\x1b[34h\x1b[?25h"},
       {"vt100", "cursor_off, cursor_on", "", "\x1bx5\x1by5", ""},
-      {"xterm-256color", "block_cursor, underline_cursor", "", "\x1bx4\x1by4",
-       "\x1b[2 q\x1b[4 q"},
+      {"xterm-256color", "block_cursor, underline_cursor", "", "\x1bx4\x1by4", "\x1b[2 q\x1b[4 q"},
       {"screen", "block_cursor, underline_cursor", "", "\x1bx4\x1by4", ""},
-      {"xterm-256color", "line feed on row 24 scrolls the region", "", "\x1bY7 \n",
-       "\x1b[24;1H\n"},
+      {"xterm-256color", "line feed on row 24 scrolls the region", "", "\x1bY7 \n", "\x1b[24;1H\n"},
       {"vt100", "line feed on row 24 scrolls the region", "", "\x1bY7 \n", "\x1b[24;1H\n"},
       {"xterm-256color", "line feed on row 25 stays", "", "\x1bY8 \n", ""},
       {"xterm-256color", "status_line_off erases row 25", "\x1bY8!P", "\x1by1", "\x1b[25;1H\x1b[K"},
       {"xterm-256color", "save_cursor, restore_cursor", "", "\x1bY%%\x1bj\x1bY8 \x1bkZ",
        "\x1b[6;6HZ"},
-      {"xterm-256color", "cursor_up", "", "\x1bY%%\x1b" "AZ", "\x1b[5;6HZ"},
+      {"xterm-256color", "cursor_up", "",
+       "\x1bY%%\x1b"
+       "AZ",
+       "\x1b[5;6HZ"},
       {"xterm-256color", "bare line feed keeps the column", "", "\x1bY%%\nZ", "\x1b[7;6HZ"},
-      {"xterm-256color", "column 80 is overwritten", "", "\x1bY o" "ab", "\x1b[1;80Ha\x1b[1;80Hb"},
-      {"xterm-256color", "no command can be smuggled", "", "\x1bY $\x9b" "1\x7f", "\x1b[1;5H?1"},
+      {"xterm-256color", "column 80 is overwritten", "",
+       "\x1bY o"
+       "ab",
+       "\x1b[1;80Ha\x1b[1;80Hb"},
+      {"xterm-256color", "no command can be smuggled", "",
+       "\x1bY $\x9b"
+       "1\x7f",
+       "\x1b[1;5H?1"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.term) + ": " + k.what);
@@ -169,8 +183,7 @@ TEST(TtyScreen, LargerTerminalKeepsTheRowsJustAboveTheBottomRow) {
   EXPECT_EQ(feed(s, "\x1bY  A\x1bY8!B"), "\x1b[16;1HA\x1b[40;2HB");
   // The row that scrolls off goes up to the top row first, where the region then starts for
   // this one scroll, so that it reaches the scrollback; the rows above the program's stay blank.
-  EXPECT_EQ(feed(s, "\x1bY7 \n"),
-            "\x1b[1;1HA\x1b[1;39r\x1b[39;1H\n\x1b[15;1H\x1b[K\x1b[16;39r");
+  EXPECT_EQ(feed(s, "\x1bY7 \n"), "\x1b[1;1HA\x1b[1;39r\x1b[39;1H\n\x1b[15;1H\x1b[K\x1b[16;39r");
 }
 
 // A small terminal emulator for the sequences the xterm entry uses, to check that what the
@@ -183,7 +196,10 @@ struct FakeTerminal {
   bool reverse = false;
 
   FakeTerminal(int l, int c)
-      : lines(l), columns(c), text(l, std::string(c, ' ')), rev(l, std::string(c, ' ')),
+      : lines(l),
+        columns(c),
+        text(l, std::string(c, ' ')),
+        rev(l, std::string(c, ' ')),
         bottom(l - 1) {}
 
   void erase(int r, int from, int to) {
@@ -199,12 +215,15 @@ struct FakeTerminal {
     for (size_t i = 0; i < b.size(); ++i) {
       char ch = b[i];
       if (ch == '\x1b') {
-        if (b[i + 1] == '(') { i += 2; continue; }
+        if (b[i + 1] == '(') {
+          i += 2;
+          continue;
+        }
         ASSERT_EQ(b[i + 1], '[');
         size_t j = i + 2;
         std::string params;
-        while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';' || b[j] == '?' ||
-                                b[j] == ' ')) {
+        while (j < b.size() &&
+               ((b[j] >= '0' && b[j] <= '9') || b[j] == ';' || b[j] == '?' || b[j] == ' ')) {
           params.push_back(b[j++]);
         }
         char op = b[j];
@@ -213,30 +232,50 @@ struct FakeTerminal {
         int v = 0;
         bool any = false;
         for (char pc : params) {
-          if (pc == ';') { p.push_back(any ? v : 0); v = 0; any = false; }
-          else if (pc >= '0' && pc <= '9') { v = v * 10 + (pc - '0'); any = true; }
+          if (pc == ';') {
+            p.push_back(any ? v : 0);
+            v = 0;
+            any = false;
+          } else if (pc >= '0' && pc <= '9') {
+            v = v * 10 + (pc - '0');
+            any = true;
+          }
         }
         p.push_back(any ? v : 0);
         if (params.find('?') != std::string::npos || params.find(' ') != std::string::npos) {
           continue;  // modes and cursor shapes leave the cells alone
         }
         switch (op) {
-          case 'H': row = (p[0] ? p[0] : 1) - 1; col = (p.size() > 1 && p[1] ? p[1] : 1) - 1; break;
+          case 'H':
+            row = (p[0] ? p[0] : 1) - 1;
+            col = (p.size() > 1 && p[1] ? p[1] : 1) - 1;
+            break;
           case 'K':
-            if (p[0] == 0) erase(row, col, columns - 1);
-            else if (p[0] == 1) erase(row, 0, col);
-            else erase(row, 0, columns - 1);
+            if (p[0] == 0)
+              erase(row, col, columns - 1);
+            else if (p[0] == 1)
+              erase(row, 0, col);
+            else
+              erase(row, 0, columns - 1);
             break;
           case 'X': erase(row, col, col + (p[0] ? p[0] : 1) - 1); break;
-          case 'J': for (int r = 0; r < lines; ++r) erase(r, 0, columns - 1); break;
-          case 'r': top = p[0] - 1; bottom = p[1] - 1; row = col = 0; break;
+          case 'J':
+            for (int r = 0; r < lines; ++r) erase(r, 0, columns - 1);
+            break;
+          case 'r':
+            top = p[0] - 1;
+            bottom = p[1] - 1;
+            row = col = 0;
+            break;
           case 'm': reverse = p.back() == 7; break;
           case 't': break;
           default: FAIL() << "unexpected sequence " << op;
         }
       } else if (ch == '\n') {
-        if (row == bottom) scroll();
-        else if (row < lines - 1) ++row;
+        if (row == bottom)
+          scroll();
+        else if (row < lines - 1)
+          ++row;
       } else if (ch == '\r') {
         col = 0;
       } else if (ch == '\x0f') {
@@ -275,7 +314,8 @@ TEST(TtyScreen, TerminalShowsWhatTheProgramDrewThroughAWholeSession) {
   script += "res bad x\n\nlist\n1/3\nbogus\n";
   session.run(script);
   // Everything up to the screen_close at the end of the input.
-  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1"));
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b"
+                                                                  "E\x1by1"));
   ScreenModel drawn;
   screen_feed(drawn, bytes);
   ASSERT_GT(drawn.scrolls, 0);
@@ -313,9 +353,11 @@ static std::string trimmed_right(std::string s) {
 // and on a larger one, with or without a scroll region; the rows above the program's stay blank.
 TEST(TtyScreen, RowsScrolledOrClearedAwayStayInTheScrollbackInOrder) {
   TestSession session;
-  session.run("rs 50 1\nrl 50 2\nnew elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\n"
-              "lin 1M 100M 1M\n\nanal\nlist\n");
-  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1"));
+  session.run(
+      "rs 50 1\nrl 50 2\nnew elem\nres r1 1 2 50\ncap c1 2 0 1n\n\nnew freq\n"
+      "lin 1M 100M 1M\n\nanal\nlist\n");
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b"
+                                                                  "E\x1by1"));
   struct Layout {
     int lines, columns;
     bool region;
@@ -333,7 +375,8 @@ TEST(TtyScreen, RowsScrolledOrClearedAwayStayInTheScrollbackInOrder) {
     term.feed(out);
     term.history.clear();  // what the terminal showed before the program
     out.clear();
-    for (size_t i = 0; i < bytes.size(); i += 7) tty_feed(s, std::string_view(bytes).substr(i, 7), out);
+    for (size_t i = 0; i < bytes.size(); i += 7)
+      tty_feed(s, std::string_view(bytes).substr(i, 7), out);
     term.feed(out);
     expect_terminal_shows_model(term, s);
     std::vector<std::string> kept = term.history;
@@ -359,7 +402,8 @@ TEST(TtyScreen, TerminalWithoutScrollRegionOrEraseToStartShowsTheSameScreen) {
   session.run(script + "bogus\n");
   std::string lines_out;
   for (int i = 1; i <= 30; ++i) lines_out += "line " + std::to_string(i) + "\r\n";
-  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b" "E\x1by1")) +
+  std::string bytes = session.bytes.substr(0, session.bytes.rfind("\x1bY  \x1b"
+                                                                  "E\x1by1")) +
                       "\x1bY  " + lines_out + "\x1bY8L\x1bo";
 
   TtyScreen s;
@@ -432,7 +476,7 @@ TEST(TtyScreen, TypedLineIsDrawnAtTheCursorAndTakenAwayCleanly) {
 // one leaves it. The console stream is not changed for this: only the terminal and its model.
 TEST(TtyScreen, ALongTypedLineClearsTheMessageAreaOnceItReachesIt) {
   struct Case {
-    size_t typed;      // characters typed after "Command? "
+    size_t typed;  // characters typed after "Command? "
     bool message_kept;
   };
   for (Case k : {Case{34, true}, Case{35, false}, Case{60, false}, Case{75, false}}) {

@@ -68,8 +68,8 @@ static bool touchstone_line(const ExportPoint& p, double g1, double g2, std::str
                             std::string& left_out) {
   const SParams s = s_parameters(p.port, g1, g2);
   if (!s.defined) {
-    put_comment(left_out, "Left out, S-parameters undefined: " + shortest_decimal(p.frequency) +
-                              " Hz");
+    put_comment(left_out,
+                "Left out, S-parameters undefined: " + shortest_decimal(p.frequency) + " Hz");
     return false;
   }
   Row row;
@@ -130,7 +130,7 @@ static std::string touchstone_head(const ExportInfo& info, double z0, size_t wri
 
 static std::string touchstone_tail(const ExportInfo& info, double z0) {
   return reference_at_1(info, z0) != reference_at_2(info, z0) ? std::string("[End]") + LINE_END
-                                                               : std::string();
+                                                              : std::string();
 }
 
 std::string touchstone_text(const ExportInfo& info, const std::vector<ExportPoint>& points,
@@ -162,7 +162,6 @@ static const char* const CSV_HEADER =
     "gt_db,av_db,av_deg,zt_ohm,zt_deg,ai_db,ai_deg,yt_s,yt_deg,"
     "return_loss_in_db,return_loss_out_db,vswr_in,vswr_out,"
     "k,delta_mag,mu,mu_prime,gmax_db";
-
 
 // A field: the value, or nothing when it is undefined (NOT_GIVEN, infinite, not a number).
 static void put_field(Row& out, double v) {
@@ -281,8 +280,7 @@ static std::string csv_header(const ExportInfo& info) {
 constexpr size_t CSV_PARALLEL_MIN_ROWS = 4096;
 constexpr unsigned CSV_MAX_THREADS = 4;
 
-std::vector<std::string> csv_parts(const ExportInfo& info,
-                                   const std::vector<ExportPoint>& points) {
+std::vector<std::string> csv_parts(const ExportInfo& info, const std::vector<ExportPoint>& points) {
   // A long table is formatted in parts on several threads (every row depends on its point and
   // the one before it alone).
   const unsigned cores = std::thread::hardware_concurrency();

@@ -28,7 +28,7 @@ struct ExportPoint {
 // What the file's comment lines tell besides the data.
 struct ExportInfo {
   std::string title;
-  std::string date;         ///< date_text of the session
+  std::string date;  ///< date_text of the session
   const Edition* edition;
   Termination source;
   Termination load;

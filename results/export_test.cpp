@@ -12,9 +12,13 @@ TEST(ExportNumbers, ShortestDecimalReadsBackToTheSameDouble) {
   const struct {
     double v;
     const char* text;
-  } cases[] = {{50, "50"},        {1e6, "1e+06"},  {0.1, "0.1"},
-               {-0.25, "-0.25"},  {1.0 / 3, "0.3333333333333333"},
-               {6.02e-23, "6.02e-23"}, {-0.0, "-0"}};
+  } cases[] = {{50, "50"},
+               {1e6, "1e+06"},
+               {0.1, "0.1"},
+               {-0.25, "-0.25"},
+               {1.0 / 3, "0.3333333333333333"},
+               {6.02e-23, "6.02e-23"},
+               {-0.0, "-0"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
     EXPECT_EQ(shortest_decimal(k.v), k.text);
@@ -26,8 +30,8 @@ TEST(ExportNumbers, ResistanceIsTheShortestWhoseReciprocalIsTheConductance) {
   const struct {
     double typed;
     const char* text;
-  } cases[] = {{49, "49"}, {50, "50"}, {75, "75"}, {0.1, "0.1"}, {1e8, "1e+08"}, {93, "93"},
-               {12.5, "12.5"}};
+  } cases[] = {{49, "49"},     {50, "50"}, {75, "75"},    {0.1, "0.1"},
+               {1e8, "1e+08"}, {93, "93"}, {12.5, "12.5"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
     const double g = 1 / k.typed;

@@ -8,8 +8,8 @@
 #include "console/terminal.h"
 
 // ORDER INPUT_RESPONSES: titles of Z REturn RHo Vswr Mmloss.
-static const char* const INPUT_TITLES[INPUT_RESPONSE_COUNT] = {"Impedance    ", "Return Loss ", "Reflct Coef ",
-                                                               "VSWR    ", "MM Loss   "};
+static const char* const INPUT_TITLES[INPUT_RESPONSE_COUNT] = {
+    "Impedance    ", "Return Loss ", "Reflct Coef ", "VSWR    ", "MM Loss   "};
 // ORDER GAIN_RESPONSES: titles of Gp V Z I Y.
 static const char* const GAIN_TITLES[GAIN_RESPONSE_COUNT] = {
     "Transducer Gain", "Voltage Gain ", "Trans Impedance ", "Current Gain ", "Trans Admittance"};
@@ -17,9 +17,11 @@ static const char* const GAIN_TITLES[GAIN_RESPONSE_COUNT] = {
 enum ValueForm { FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR };
 
 // ORDER INPUT_RESPONSES
-static const ValueForm INPUT_FORMS[INPUT_RESPONSE_COUNT] = {FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR, FORM_DB};
+static const ValueForm INPUT_FORMS[INPUT_RESPONSE_COUNT] = {FORM_SI, FORM_DB, FORM_RATIO, FORM_VSWR,
+                                                            FORM_DB};
 // ORDER GAIN_RESPONSES
-static const ValueForm GAIN_FORMS[GAIN_RESPONSE_COUNT] = {FORM_DB, FORM_DB, FORM_SI, FORM_DB, FORM_SI};
+static const ValueForm GAIN_FORMS[GAIN_RESPONSE_COUNT] = {FORM_DB, FORM_DB, FORM_SI, FORM_DB,
+                                                          FORM_SI};
 
 // The entry of a selection's table; "" or FORM_SI for a code outside it.
 template <int N>

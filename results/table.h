@@ -14,17 +14,17 @@ constexpr int TABLE_PAGE_ROW = 56;  // the row number that starts a new page
 // The table state of one ANal. A file destination collects every table of the ANal (each
 // renamed into place when it is complete); a new ANal starts the file afresh.
 struct TableState {
-  OutStream stream;          ///< SCREEN, or the copy destination of the current table
-  int rowCount = 1;          ///< the number of the next row on the current page
+  OutStream stream;              ///< SCREEN, or the copy destination of the current table
+  int rowCount = 1;              ///< the number of the next row on the current page
   std::FILE* printer = nullptr;  ///< the printer of the current table, when it is PRN
-  AtomicFile file;           ///< the file of the current table, when it is a file
-  int tablesCopied = 0;      ///< tables of this ANal already in the file
-  bool copyFailed = false;   ///< the destination failed once: the screen alone from then on
+  AtomicFile file;               ///< the file of the current table, when it is a file
+  int tablesCopied = 0;          ///< tables of this ANal already in the file
+  bool copyFailed = false;       ///< the destination failed once: the screen alone from then on
 
   TableState() = default;
   TableState(const TableState&) = delete;
   TableState& operator=(const TableState&) = delete;
-  ~TableState();             ///< closes a printer left open; AtomicFile discards its own
+  ~TableState();  ///< closes a printer left open; AtomicFile discards its own
 };
 
 // Opens the copy destination (reporting once, and going on with the screen alone, when it

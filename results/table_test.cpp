@@ -55,7 +55,8 @@ TEST_F(TableFixture, PageHeadAndARowByteForByte) {
   table(s, {POINT});
   EXPECT_EQ(t.take_bytes(),
             head(Z_GP_TITLES) +
-                "    1.0000M   50.0000     0.00      -6.02  -90.00  100.0000    45.50\r\n" + "\r\n");
+                "    1.0000M   50.0000     0.00      -6.02  -90.00  100.0000    45.50\r\n" +
+                "\r\n");
 }
 
 TEST_F(TableFixture, ColumnTitlesOfEverySelection) {
@@ -88,19 +89,40 @@ TEST_F(TableFixture, ValueFormsOfEachSelection) {
   };
   const double U = NOT_GIVEN;
   const Case cases[] = {
-      {"dB of 1 and of 0.5; SI trans-impedance", 2, 3, {2e6, {1, 180}, {50, 0}, {0.5, -0.0}, {}},
+      {"dB of 1 and of 0.5; SI trans-impedance",
+       2,
+       3,
+       {2e6, {1, 180}, {50, 0}, {0.5, -0.0}, {}},
        "    2.0000M       0.00  180.00   50.0000     0.00      -6.02    0.00"},
-      {"dB of zero and of no value", 5, 1, {2e6, {0, 0}, {0.02, 10}, {U, 33}, {}},
+      {"dB of zero and of no value",
+       5,
+       1,
+       {2e6, {0, 0}, {0.02, 10}, {U, 33}, {}},
        "    2.0000M     -INF      0.00     -33.98   10.00     UNDEF    33.00"},
-      {"ratio and current gain", 3, 4, {1e9, {0.3333333333333333, 0}, {1, 0}, {1, -180}, {}},
+      {"ratio and current gain",
+       3,
+       4,
+       {1e9, {0.3333333333333333, 0}, {1, 0}, {1, -180}, {}},
        "    1.0000G      0.333    0.00       0.00    0.00      1.000 -180.00"},
-      {"VSWR, infinite beyond its limit", 4, 5, {10e3, {3, 12.5}, {0.01, 0}, {U, -45}, {}},
+      {"VSWR, infinite beyond its limit",
+       4,
+       5,
+       {10e3, {3, 12.5}, {0.01, 0}, {U, -45}, {}},
        "   10.0000k       3.00   12.50   10.0000m    0.00        INF  -45.00"},
-      {"undefined quantities in every form", 4, 2, {1e6, {U, U}, {U, U}, {U, U}, {}},
+      {"undefined quantities in every form",
+       4,
+       2,
+       {1e6, {U, U}, {U, U}, {U, U}, {}},
        "    1.0000M     UNDEF              UNDEF              UNDEF         "},
-      {"undefined impedance", 1, 3, {1e6, {U, U}, {U, U}, {50, 0}, {}},
+      {"undefined impedance",
+       1,
+       3,
+       {1e6, {U, U}, {U, U}, {50, 0}, {}},
        "    1.0000M     UNDEF              UNDEF            50.0000     0.00"},
-      {"undefined ratio", 3, 1, {1e6, {U, U}, {0, 0}, {0.5, 0}, {}},
+      {"undefined ratio",
+       3,
+       1,
+       {1e6, {U, U}, {0, 0}, {0.5, 0}, {}},
        "    1.0000M     UNDEF              -INF      0.00      0.500    0.00"},
   };
   for (const Case& k : cases) {
@@ -158,7 +180,8 @@ TEST_F(TableFixture, ScreenAloneWithoutACopyDestination) {
 TEST_F(TableFixture, CopyFileKeepsEveryTableOfOneAnalysisANewOneStartsAfresh) {
   circuit.resultsCopyName = "A:OUT.AC";
   const std::string one =
-      head(Z_GP_TITLES) + "    1.0000M   50.0000     0.00      -6.02  -90.00  100.0000    45.50\r\n";
+      head(Z_GP_TITLES) +
+      "    1.0000M   50.0000     0.00      -6.02  -90.00  100.0000    45.50\r\n";
   {
     TableState s;
     table(s, {POINT});

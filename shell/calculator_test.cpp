@@ -11,14 +11,10 @@ TEST(PromptNumber, ShowsTheValueInTheMessageArea) {
     std::string shown;  // exactly what is written at column 45 of row 25
   };
   const Case cases[] = {
-      {"12k*2\n", " 24.00000k"},
-      {"1/3\n", " 333.33333m"},
-      {"2.5\n", " 2.50000 "},
-      {"2*(3+4)\n", " 14.00000 "},
-      {"5.0\n", " 5.00000 "},
-      {"-4.7n\n", "-4.70000n"},
-      {"1e20\n", " 100000000.00000T"},
-      {"-1e20 \n", "-100000000.00000T"},
+      {"12k*2\n", " 24.00000k"},       {"1/3\n", " 333.33333m"},
+      {"2.5\n", " 2.50000 "},          {"2*(3+4)\n", " 14.00000 "},
+      {"5.0\n", " 5.00000 "},          {"-4.7n\n", "-4.70000n"},
+      {"1e20\n", " 100000000.00000T"}, {"-1e20 \n", "-100000000.00000T"},
       {"(1+2),\n", " 3.00000 "},  // one comma after the number is part of its separator
   };
   for (const Case& k : cases) {
@@ -38,12 +34,9 @@ TEST(PromptNumber, ReportsValuesOutOfRangeAndExtraInput) {
     const char* message;
   };
   const Case cases[] = {
-      {"1e21\n", "Value Out of Range"},
-      {"-1.5e20\n", "Value Out of Range"},
-      {"0/0\n", "Value Out of Range"},
-      {"1e307T\n", "Value Out of Range"},
-      {"5.0 x\n", "Illegal Format"},
-      {"5.0 6\n", "Illegal Format"},
+      {"1e21\n", "Value Out of Range"}, {"-1.5e20\n", "Value Out of Range"},
+      {"0/0\n", "Value Out of Range"},  {"1e307T\n", "Value Out of Range"},
+      {"5.0 x\n", "Illegal Format"},    {"5.0 6\n", "Illegal Format"},
       {"1/0\n", "Illegal Command"},  // not a number at all: the command cycle's message
   };
   for (const Case& k : cases) {

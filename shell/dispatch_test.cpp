@@ -69,10 +69,9 @@ TEST(CommandTable, AbbreviationsAndFirstMatch) {
 
 TEST(CommandTable, HoldsEveryCommandInOrderWithItsHandler) {
   const std::vector<std::string> words = {
-      "NEW",   "CLear", "List", "Append", "Insert", "Change", "DELete",
-      "Print", "QUIT",  "RS",   "RL",     "SAve",   "Title",  "DIRectory",
-      "ANal",  "INPut", "Gain", "SOurce", "LOad",   "GET",    "Plot",
-      "TUne",  "Help"};
+      "NEW",  "CLear",  "List", "Append", "Insert", "Change",    "DELete", "Print",
+      "QUIT", "RS",     "RL",   "SAve",   "Title",  "DIRectory", "ANal",   "INPut",
+      "Gain", "SOurce", "LOad", "GET",    "Plot",   "TUne",      "Help"};
   ASSERT_EQ(COMMAND_COUNT, static_cast<int>(words.size()));
   for (int n = 1; n <= COMMAND_COUNT; ++n) {
     const std::string& word = words[static_cast<size_t>(n - 1)];

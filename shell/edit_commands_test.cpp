@@ -76,8 +76,8 @@ const char* const BANNER_ROW = "                        Ferrolan           10/3/
 TEST(ListCommand, ShowsTheLinesAskedForOrReportsWhy) {
   struct Case {
     const char* script;
-    const char* message;            ///< "" when the lines are listed
-    std::vector<int> lines;         ///< the element lines shown on rows 1.., in order
+    const char* message;     ///< "" when the lines are listed
+    std::vector<int> lines;  ///< the element lines shown on rows 1.., in order
   };
   const Case cases[] = {
       {"list elem\n", "", {1, 2, 3, 4, 5}},
@@ -324,10 +324,8 @@ TEST(ChangeCommand, ReportsLimitsAndTypesLikeList) {
     const char* message;
   };
   const Case cases[] = {
-      {0, "change elem\n", "List Empty"},
-      {0, "change elem 1\n", "List Empty"},
-      {3, "change elem 4\n", "Invalid Limit"},
-      {3, "change elem 1 2 3\n", "Illegal Format"},
+      {0, "change elem\n", "List Empty"},      {0, "change elem 1\n", "List Empty"},
+      {3, "change elem 4\n", "Invalid Limit"}, {3, "change elem 1 2 3\n", "Illegal Format"},
       {3, "change\n", "Type Required"},
   };
   for (const Case& k : cases) {
@@ -364,8 +362,9 @@ TEST(ClearCommand, EmptiesTheCircuitButKeepsResistancesAndResponses) {
 // every entry line is announced as one (its own history); the console stream is the same with
 // or without such a host.
 TEST(ChangeCommand, OffersEachOldLineToEditAndTheConsoleStreamStaysTheSame) {
-  const std::string script = "append elem\nres r9 9 0 47k\n\nchange elem 2 3\n\nind l1 3 0 2.2u\n"
-                             "change freq 1\nsingle 1M\nlist\n";
+  const std::string script =
+      "append elem\nres r9 9 0 47k\n\nchange elem 2 3\n\nind l1 3 0 2.2u\n"
+      "change freq 1\nsingle 1M\nlist\n";
   Fixture plain(2, 1);
   plain.t.run(script);
   Fixture editing(2, 1);
@@ -376,9 +375,11 @@ TEST(ChangeCommand, OffersEachOldLineToEditAndTheConsoleStreamStaysTheSame) {
   editing.t.run(script);
   EXPECT_EQ(editing.t.bytes, plain.t.bytes);
   const std::vector<std::pair<bool, std::string>> expected = {
-      {true, ""}, {true, ""},                                 // Append: two lines asked
-      {true, "res R2 2 0 2"}, {true, "res r9 9 0 47k"},      // Change Elem 2 3
-      {true, "single 1M"},                                     // Change Freq 1
+      {true, ""},
+      {true, ""},  // Append: two lines asked
+      {true, "res R2 2 0 2"},
+      {true, "res r9 9 0 47k"},  // Change Elem 2 3
+      {true, "single 1M"},       // Change Freq 1
   };
   EXPECT_EQ(offers, expected);
   // The offered line typed back as it stands (Return alone at the terminal) keeps it.

@@ -28,7 +28,7 @@ namespace {
 Circuit active_stage(double rs, double rl) {
   Circuit c = ported_circuit(1, rs, 2, rl);
   c.title = "Stage";
-  c.elements = {cap(1, 3, 1e-9),   res(3, 0, 4700), trans(3, 4, 5, 2500, 0.04, 20e-12, 2e-12, 60),
+  c.elements = {cap(1, 3, 1e-9),   res(3, 0, 4700),   trans(3, 4, 5, 2500, 0.04, 20e-12, 2e-12, 60),
                 res(5, 0, 22),     ind(4, 0, 2.2e-6), cap(4, 0, 100e-12, 80),
                 cap(4, 2, 470e-12)};
   c.sweeps = {lin_sweep(1e6, 30e6, 1e6)};

@@ -21,8 +21,8 @@
 #include "console/host_files.h"
 #include "console/input.h"
 #include "console/keywords.h"
-#include "console/services.h"
 #include "console/output.h"
+#include "console/services.h"
 #include "console/terminal.h"
 #include "results/export.h"
 #include "shell/commands.h"
@@ -39,17 +39,14 @@ constexpr int OPTION_CSV = 7;         // SAve only
 // The whole circuit, the element lines or the frequency lines to the stream, echoed.
 static void write_listing(Shell& s, OutStream stream, int option) {
   switch (option) {
-    case OPTION_CKT:
-      circuit_listing(s.con, s.circuit, stream, true);
-      break;
+    case OPTION_CKT: circuit_listing(s.con, s.circuit, stream, true); break;
     case OPTION_ELEM:
       list_lines(s.con, s.circuit, stream, LIST_ELEMENTS, 1, element_count(s.circuit), true);
       break;
     case OPTION_FREQ:
       list_lines(s.con, s.circuit, stream, LIST_SWEEPS, 1, sweep_count(s.circuit), true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

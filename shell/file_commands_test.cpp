@@ -98,13 +98,10 @@ TEST_F(FileCommands, GetThatCannotStartChangesNothing) {
     const char* script;
     const char* message;
   } cases[] = {
-      {"get missing\n", "Can't Open File"},
-      {"get dir\n", "Can't Open File"},
+      {"get missing\n", "Can't Open File"},     {"get dir\n", "Can't Open File"},
       {"get d:good\n", "Can't Open File"},  // no setting for D:
-      {"get\n", "Illegal File Name"},
-      {"get *.ckt\n", "Illegal File Name"},
-      {"get abcdefghi\n", "Illegal File Name"},
-      {"get nosuch\\good\n", "Illegal File Name"},
+      {"get\n", "Illegal File Name"},           {"get *.ckt\n", "Illegal File Name"},
+      {"get abcdefghi\n", "Illegal File Name"}, {"get nosuch\\good\n", "Illegal File Name"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.script);
@@ -239,7 +236,8 @@ TEST_F(FileCommands, ZeroValuesShowUndefExactlyWhereAModelDividesByThem) {
       {"  2 XFRMR         T1  1  0  2  0   0.0000    4.0000u   0.9500", true},  // L1 L2 - M^2
       {"  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   0.0000", false},
       {"  2 XFRMR         T1  1  0  2  0   1.0000u   4.0000u   1.0000", true},
-      {"  2  XTAL         Y1  1  2         0.0000   20.0000m   4.0000p    0.0", true},  // 1 / (w Cm)
+      {"  2  XTAL         Y1  1  2         0.0000   20.0000m   4.0000p    0.0",
+       true},  // 1 / (w Cm)
       {"  2  XTAL         Y1  1  2         5.0000f   0.0000    4.0000p    0.0", false},
       {"  2  XTAL         Y1  1  2         5.0000f  20.0000m   0.0000     0.0", false},
       {"  2 MXTAL         Y1  1  2         0.0000   20.0000m   4.0000p   4.0000p    0.0", true},
@@ -299,7 +297,8 @@ TEST_F(FileCommands, GetSurvivesHostileFiles) {
     std::string bytes;
   } cases[] = {
       {"empty", ""},
-      {"binary", std::string("\x00\x01\x02\xfe\x80\n\n\x1b[2J\x00\n", 13) + std::string(500, '\x07')},
+      {"binary",
+       std::string("\x00\x01\x02\xfe\x80\n\n\x1b[2J\x00\n", 13) + std::string(500, '\x07')},
       {"one endless line", std::string(100000, 'I')},
       {"only line ends", std::string(1000, '\n')},
       {"Ctrl-Z first", "\x1a" + EXAMPLE_CKT},
@@ -321,18 +320,12 @@ TEST_F(FileCommands, SaveNamesFilesByTheNameRules) {
     std::string path;  // where the file lands, "" when nothing is written
     const char* message;
   } cases[] = {
-      {"save ckt amp\n", "AMP.CKT", ""},
-      {"SA C amp.net\n", "AMP.NET", ""},
-      {"save ckt b:amp\n", "driveb/AMP.CKT", ""},
-      {"save ckt b:\\amp\n", "driveb/AMP.CKT", ""},
-      {"save ckt\n", "", "Illegal File Name"},
-      {"save ckt *.ckt\n", "", "Illegal File Name"},
-      {"save ckt a b\n", "", "Illegal File Name"},
-      {"save ckt d:amp\n", "", "Can't Open File"},
-      {"save ckt dir\n", "", "Can't Open File"},
-      {"save\n", "", "Illegal Option"},
-      {"save all amp\n", "", "Illegal Option"},
-      {"save 5\n", "", "Illegal Option"},
+      {"save ckt amp\n", "AMP.CKT", ""},           {"SA C amp.net\n", "AMP.NET", ""},
+      {"save ckt b:amp\n", "driveb/AMP.CKT", ""},  {"save ckt b:\\amp\n", "driveb/AMP.CKT", ""},
+      {"save ckt\n", "", "Illegal File Name"},     {"save ckt *.ckt\n", "", "Illegal File Name"},
+      {"save ckt a b\n", "", "Illegal File Name"}, {"save ckt d:amp\n", "", "Can't Open File"},
+      {"save ckt dir\n", "", "Can't Open File"},   {"save\n", "", "Illegal Option"},
+      {"save all amp\n", "", "Illegal Option"},    {"save 5\n", "", "Illegal Option"},
   };
   write_file("driveb/other.ckt", "");  // the root of B: is not empty
   for (const Case& k : cases) {

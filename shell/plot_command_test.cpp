@@ -285,7 +285,8 @@ TEST(PlotCommandRun, ImagesNumberOnFromTheHighestInTheDirectoryAndWidenPastThree
     TempDir tmp("plot");
     const std::string& dir = tmp.path;
     ASSERT_FALSE(dir.empty());
-    for (const std::string& name : c.present) std::fclose(std::fopen((dir + "/" + name).c_str(), "w"));
+    for (const std::string& name : c.present)
+      std::fclose(std::fopen((dir + "/" + name).c_str(), "w"));
     PlotRun run({lin_entry(1e6, 10e6, 1e6)});
     run.t.env["FERROLAN_PLOT_DIR"] = dir;
     run.t.run("plot g m -20 0\n\n");

@@ -120,8 +120,7 @@ const RefTopic REF_TOPICS[] = {
      "\n"
      "  Command? rl 50 2\n"},
 
-    {RefKind::COMMAND, "SAve",
-     "SAve Ckt|Elem|Freq|Resp|Touchstone|CSv name, SAve Off",
+    {RefKind::COMMAND, "SAve", "SAve Ckt|Elem|Freq|Resp|Touchstone|CSv name, SAve Off",
      "SAve Ckt|Elem|Freq|Resp name|Off\n  SAve Touchstone name [Z0], SAve CSv name",
      "save to a file; copy tables to one",
      "`SAve Ckt name` writes the whole circuit to a file (default extension CKT),\n"
@@ -590,14 +589,12 @@ const RefMessage REF_MESSAGES[] = {
      "Type the line again without the extra words."},
     {"Illegal Frequency", "Cap or Ind: the frequency of the Q is not from 1 Hz to 10 GHz.",
      "Type it again."},
-    {"Illegal Impedance", "Line, Ostub or Sstub: Z0 is not from 1 to 200 ohms.",
-     "Type it again."},
+    {"Illegal Impedance", "Line, Ostub or Sstub: Z0 is not from 1 to 200 ohms.", "Type it again."},
     {"Illegal Inductor Value", "Ind or XFrmr: an inductance is not from 10 pH to 1000 H.",
      "Type it again."},
     {"Illegal Limits Format", "The answer to Limits: has more than the two limits.",
      "Type the lower and the upper limit alone."},
-    {"Illegal Line Length",
-     "Line, Ostub or Sstub: the length is not from 0 to 10 wavelengths.",
+    {"Illegal Line Length", "Line, Ostub or Sstub: the length is not from 0 to 10 wavelengths.",
      "Give it in wavelengths at fref: 90 degrees is 0.25."},
     {"Illegal Line Number",
      "Insert without a line number from 1 to the length of the list, or TUne without "
@@ -628,8 +625,8 @@ const RefMessage REF_MESSAGES[] = {
      "Plot needs both words: Plot Gain Magnitude."},
     {"Illegal Q Value", "Cap or Ind: the Q is not from 1 to 100k.", "Type it again."},
     {"Illegal r_pi", "Trans: r_pi is not from 1 to 1M ohms.", "Type it again."},
-    {"Illegal Referance Frequency",
-     "Line, Ostub or Sstub: fref is not from 1 Hz to 10 GHz.", "Type it again."},
+    {"Illegal Referance Frequency", "Line, Ostub or Sstub: fref is not from 1 Hz to 10 GHz.",
+     "Type it again."},
     {"Illegal Resistance Value",
      "RS or RL: not a number from 0.1 to 100M or Inf; XTal or Mxtal: R is not from 1 to "
      "9999.9 ohms; Trans: rb is not from 1 to 1000 ohms; SAve Touchstone: Z0 is not "
@@ -643,13 +640,11 @@ const RefMessage REF_MESSAGES[] = {
      "Use E6, E12, E24, E48, E96, E192 or Fine."},
     {"Illegal Start Frequency", "A frequency line's start is not from 1 Hz to 10 GHz.",
      "Type it again."},
-    {"Illegal Step Size",
-     "LIn: the step is not from 1/200 of the span to the span (stop - start).",
+    {"Illegal Step Size", "LIn: the step is not from 1/200 of the span to the span (stop - start).",
      "Choose a step that gives 1 to 200 steps."},
     {"Illegal Stop Frequency", "LIn or LOg: the stop is below the start or above 20 GHz.",
      "Type it again."},
-    {"Illegal Sweep", "A frequency line starts with no sweep keyword.",
-     "Use LIn, LOg or Single."},
+    {"Illegal Sweep", "A frequency line starts with no sweep keyword.", "Use LIn, LOg or Single."},
     {"Illegal Termination(s)",
      "ANal or Plot: the source or the load node is not set, or both are the same. It "
      "is shown in normal video.",
@@ -664,8 +659,7 @@ const RefMessage REF_MESSAGES[] = {
      "A line range is not integers within the list, or the second is below the first.",
      "List shows the line numbers."},
     {"Invalid Type", "The word after the command is not Elem or Freq.", "Type Elem or Freq."},
-    {"Limit Values must Differ", "Plot or Limits: the two limits are equal.",
-     "Give a range."},
+    {"Limit Values must Differ", "Plot or Limits: the two limits are equal.", "Give a range."},
     {"List Empty", "List Elem, List Freq or Change on an empty list.",
      "Enter lines with NEW or Append."},
     {"Nodes must Differ", "An element's two nodes (or the second pair of Gm or XFrmr) are equal.",

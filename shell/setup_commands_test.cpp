@@ -157,8 +157,12 @@ TEST(ResponseCommands, SelectAKeywordOfTheirTable) {
     int gain;
   };
   const Case cases[] = {
-      {"input v\n", "", 4, 1},     {"INP RE\n", "", 2, 1},    {"inp rho\n", "", 3, 1},
-      {"inp mm\n", "", 5, 1},      {"gain z\n", "", 1, 3},    {"g y\n", "", 1, 5},
+      {"input v\n", "", 4, 1},
+      {"INP RE\n", "", 2, 1},
+      {"inp rho\n", "", 3, 1},
+      {"inp mm\n", "", 5, 1},
+      {"gain z\n", "", 1, 3},
+      {"g y\n", "", 1, 5},
       {"g,i\n", "", 1, 4},
       {"input r\n", "Illegal Response", 1, 1},
       {"inp\n", "Illegal Response", 1, 1},

@@ -9,7 +9,7 @@
 
 // State the commands keep for the run.
 struct ShellState {
-  int plot_mode = 0;      ///< PLOT_MODE_TABLE (ANal) or PLOT_MODE_GRAPH (Plot)
+  int plot_mode = 0;         ///< PLOT_MODE_TABLE (ANal) or PLOT_MODE_GRAPH (Plot)
   std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
   /// The circuit file loaded before the first prompt: a host path, or a name as GET takes one.
   std::string start_file;

@@ -21,7 +21,8 @@ TEST(Startup, BannerOfEachEditionAtColumn25OfRow2) {
     SCOPED_TRACE(k.banner);
     TestSession t(*k.edition);
     t.run("");
-    EXPECT_EQ(screen_text_at(t.screen, 25, 2, 26), std::string(k.banner).append(26 - std::string(k.banner).size(), ' '));
+    EXPECT_EQ(screen_text_at(t.screen, 25, 2, 26),
+              std::string(k.banner).append(26 - std::string(k.banner).size(), ' '));
     EXPECT_EQ(t.row(2), std::string(24, ' ') + k.banner);
     EXPECT_EQ(t.row(25), " Command?");
     EXPECT_TRUE(t.screen.status_line);
@@ -94,9 +95,13 @@ TEST(Binary, PipedSessionWithH19WritesTheConsoleStream) {
   EXPECT_EQ(status, 0);
   const std::string prompt = "\x1bY8K\x1bo\x1bY8!Command? \x1by5";
   const std::string expected =
-      std::string("\x1bY  \x1b" "E\x1bx1\x1bx4\x1bx5") + "\x1bY!8" + "Ferrolan           10/3/89" +
-      prompt + "\x1bx5\x1bY8L\x1bK" + "\x1bY8L\x1bK\x1bpIllegal Command\x1bq\x1bY  " + prompt +
-      "\x1bx5\x1bY8L\x1bK" + "\x1bY  \x1b" "E\x1by1\x1by4\x1by5";
+      std::string(
+          "\x1bY  \x1b"
+          "E\x1bx1\x1bx4\x1bx5") +
+      "\x1bY!8" + "Ferrolan           10/3/89" + prompt + "\x1bx5\x1bY8L\x1bK" +
+      "\x1bY8L\x1bK\x1bpIllegal Command\x1bq\x1bY  " + prompt + "\x1bx5\x1bY8L\x1bK" +
+      "\x1bY  \x1b"
+      "E\x1by1\x1by4\x1by5";
   EXPECT_EQ(out, expected);
 }
 
@@ -105,32 +110,32 @@ TEST(Binary, PipedSessionWithH19WritesTheConsoleStream) {
 TEST(CommandCycle, DispatchesEveryCommandByItsShortestForm) {
   struct Case {
     const char* line;
-    int column, row;       // where the evidence stands
+    int column, row;  // where the evidence stands
     const char* evidence;
   };
   const Case cases[] = {
-      {"new\n", 45, 25, "Type Required"},         // NEW
-      {"cl\n", 1, 3, "    RS =  INF   0"},        // CLear lists the cleared circuit
-      {"l\n", 1, 3, "    RS =  INF   0"},         // List shows the whole circuit
-      {"a\n", 45, 25, "Type Required"},           // Append
-      {"i\n", 45, 25, "Type Required"},           // Insert
-      {"in\n", 45, 25, "Type Required"},          // Insert, not INPut
-      {"c\n", 45, 25, "Type Required"},           // Change
-      {"del\n", 45, 25, "Type Required"},         // DELete
-      {"p\n", 45, 25, "Illegal Option"},          // Print
-      {"rs\n", 10, 25, "R: "},                    // RS asks for the resistance
-      {"rl\n", 10, 25, "R: "},                    // RL
-      {"sa\n", 45, 25, "Illegal Option"},         // SAve
-      {"t\n", 1, 25, "? "},                       // Title asks for the text
-      {"dir *.xyz\n", 1, 1, ""},                  // DIRectory clears the screen and lists
-      {"an\n", 45, 25, "Element List Empty"},     // ANal
-      {"inp\n", 45, 25, "Illegal Response"},      // INPut
-      {"g\n", 45, 25, "Illegal Response"},        // Gain
-      {"so\n", 10, 25, "Node: "},                 // SOurce asks for the node
-      {"lo\n", 10, 25, "Node: "},                 // LOad
-      {"get\n", 45, 25, "Illegal File Name"},     // GET
-      {"pl\n", 45, 25, "Element List Empty"},     // Plot
-      {"de\n", 45, 25, "Illegal Command"},        // DE is no command
+      {"new\n", 45, 25, "Type Required"},      // NEW
+      {"cl\n", 1, 3, "    RS =  INF   0"},     // CLear lists the cleared circuit
+      {"l\n", 1, 3, "    RS =  INF   0"},      // List shows the whole circuit
+      {"a\n", 45, 25, "Type Required"},        // Append
+      {"i\n", 45, 25, "Type Required"},        // Insert
+      {"in\n", 45, 25, "Type Required"},       // Insert, not INPut
+      {"c\n", 45, 25, "Type Required"},        // Change
+      {"del\n", 45, 25, "Type Required"},      // DELete
+      {"p\n", 45, 25, "Illegal Option"},       // Print
+      {"rs\n", 10, 25, "R: "},                 // RS asks for the resistance
+      {"rl\n", 10, 25, "R: "},                 // RL
+      {"sa\n", 45, 25, "Illegal Option"},      // SAve
+      {"t\n", 1, 25, "? "},                    // Title asks for the text
+      {"dir *.xyz\n", 1, 1, ""},               // DIRectory clears the screen and lists
+      {"an\n", 45, 25, "Element List Empty"},  // ANal
+      {"inp\n", 45, 25, "Illegal Response"},   // INPut
+      {"g\n", 45, 25, "Illegal Response"},     // Gain
+      {"so\n", 10, 25, "Node: "},              // SOurce asks for the node
+      {"lo\n", 10, 25, "Node: "},              // LOad
+      {"get\n", 45, 25, "Illegal File Name"},  // GET
+      {"pl\n", 45, 25, "Element List Empty"},  // Plot
+      {"de\n", 45, 25, "Illegal Command"},     // DE is no command
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.line);
@@ -204,7 +209,7 @@ TEST(Startup, StartFileIsAHostPathOrANameAsGetTakesIt) {
   const Case cases[] = {
       {"amp", "Host file amp", ""},  // the host file as given comes first
       {"amp.ckt", "Amplifier", ""},
-      {"filter", "Filter", ""},  // CKT by default
+      {"filter", "Filter", ""},            // CKT by default
       {"filter.", "", "Can't Open File"},  // the file without a point
       {"Amp.Ckt", "Amplifier", ""},
       {"designs/x.ckt", "Design x", ""},

@@ -42,8 +42,8 @@ CommandRun run_command(const std::string& command, const std::string& input) {
   if (dir.path.empty()) return r;
   const std::string in = dir.path + "/in", out = dir.path + "/out", err = dir.path + "/err";
   if (!write_file(in, input)) return r;
-  const std::string line = "(" + command + ") <" + sh_quoted(in) + " >" + sh_quoted(out) +
-                           " 2>" + sh_quoted(err);
+  const std::string line =
+      "(" + command + ") <" + sh_quoted(in) + " >" + sh_quoted(out) + " 2>" + sh_quoted(err);
   r.status = exit_status(std::system(line.c_str()));
   r.out = read_file(out);
   r.err = read_file(err);

@@ -14,14 +14,14 @@ constexpr char CTRL_BREAK = '\x03';
 
 struct TestSession {
   Shell shell;
-  ScreenModel screen;                           ///< the screen when the input ran out (or at exit)
-  ScreenModel live;                             ///< the screen as it is now
-  std::string bytes;                            ///< everything written to the console
-  std::string input;                            ///< the script still to be read
+  ScreenModel screen;  ///< the screen when the input ran out (or at exit)
+  ScreenModel live;    ///< the screen as it is now
+  std::string bytes;   ///< everything written to the console
+  std::string input;   ///< the script still to be read
   size_t input_pos = 0;
-  std::map<std::string, std::string> env;       ///< settings seen through Host::getenv
-  std::time_t now = 1700000000;                 ///< the clock (11/14/2023)
-  std::function<bool()> break_hook;             ///< asked at every poll: true delivers a break
+  std::map<std::string, std::string> env;  ///< settings seen through Host::getenv
+  std::time_t now = 1700000000;            ///< the clock (11/14/2023)
+  std::function<bool()> break_hook;        ///< asked at every poll: true delivers a break
   int exit_status = -1;
 
   explicit TestSession(const Edition& edition = EDITION_FERROLAN);

@@ -174,18 +174,12 @@ void gfx_text(GraphicsState& g, std::string_view text, int x, int y) {
   g.running_pattern = kept;
 }
 
-int gfx_char_height(const GraphicsState& g) {
-  return g.glyph_height;
-}
-int gfx_cell_width(const GraphicsState& g) {
-  return g.glyph_width + 1;
-}
+int gfx_char_height(const GraphicsState& g) { return g.glyph_height; }
+int gfx_cell_width(const GraphicsState& g) { return g.glyph_width + 1; }
 
 void gfx_set_pattern(GraphicsState& g, std::uint16_t pattern) {
   g.set_pattern = pattern;
   g.running_pattern = pattern;
 }
 
-void gfx_set_colour(GraphicsState& g, std::uint8_t colour) {
-  g.colour = colour;
-}
+void gfx_set_colour(GraphicsState& g, std::uint8_t colour) { g.colour = colour; }

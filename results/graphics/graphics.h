@@ -76,7 +76,7 @@ int gfx_char_height(const GraphicsState& g);  // 10 or 7
 // Whether the glyph of character code `code` has its pixel at row (from the top) and column
 // in the font of the mode; false for codes without a glyph.
 bool gfx_glyph_bit(int mode, int code, int row, int column);
-int gfx_cell_width(const GraphicsState& g);   // 6 or 5
+int gfx_cell_width(const GraphicsState& g);  // 6 or 5
 void gfx_set_pattern(GraphicsState& g, std::uint16_t pattern);
 void gfx_set_colour(GraphicsState& g, std::uint8_t colour);
 

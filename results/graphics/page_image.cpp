@@ -52,8 +52,7 @@ PageImage page_image(const GraphicsState& g) {
   return image;
 }
 
-bool write_png(const PageImage& image, const std::string& path, std::string* error,
-               bool replace) {
+bool write_png(const PageImage& image, const std::string& path, std::string* error, bool replace) {
   png_image info;
   std::memset(&info, 0, sizeof info);
   info.version = PNG_IMAGE_VERSION;

@@ -155,12 +155,19 @@ TEST(TermPicture, SymbolsWriteThePagesTextsAsCharactersAtTheNearestCell) {
 TEST(TermPicture, TextsReachTheTerminalAsPrintableAsciiOnly) {
   // A title from a file may hold any byte: a C1 control, its UTF-8 form, DEL, ESC. Each goes as
   // a blank, as the device font draws it; nothing of it reaches the terminal as a control.
-  PageImage page = text_page({{"A\x9b" "2J\xc2\x9b" "3J\x7f\x1b" "cZ", 100, 200}});
+  PageImage page =
+      text_page({{"A\x9b"
+                  "2J\xc2\x9b"
+                  "3J\x7f\x1b"
+                  "cZ",
+                  100, 200}});
   std::string out = term_picture_render(page, symbols_80x25());
   EXPECT_NE(out.find("A 2J  3J  cZ"), std::string::npos) << out;
   // (0x9b alone may stand inside a braille cell's UTF-8; C2 and DEL never do.)
   for (char bad : {'\xc2', '\x7f'}) EXPECT_EQ(out.find(bad), std::string::npos);
-  EXPECT_EQ(out.find("\x1b" "c"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b"
+                     "c"),
+            std::string::npos);
 }
 
 TEST(TermPicture, TextsNeverOverlapAndAreCutAtThePicturesEdges) {

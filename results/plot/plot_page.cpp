@@ -97,9 +97,7 @@ static void set_colour(Plot& p, int colour) {
 
 // The keyboard status call: a Ctrl-Break that arrived is taken here and sets abort_requested,
 // which the driver sees at its next poll.
-static void plot_poll_break(Console& c) {
-  check_break(c);
-}
+static void plot_poll_break(Console& c) { check_break(c); }
 
 static void plot_titles(Plot& p, Console& c, const Circuit& circuit) {
   PlotPage& pg = p.page;
@@ -329,8 +327,8 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
   return 1;
 }
 
-void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
-                    double low, double high) {
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep, double low,
+                    double high) {
   PlotPage& pg = p.page;
   pg = PlotPage{};
   pg.start = sweep.start;
@@ -479,8 +477,7 @@ int highest_page_image(const std::string& dir) {
         name.compare(name.size() - 4, 4, ".png") != 0)
       continue;
     std::string digits = name.substr(4, name.size() - 8);
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-      continue;
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     highest = std::max(highest, std::stoi(digits));
   }
   return highest;

@@ -49,7 +49,6 @@ struct PlotPage {
   std::vector<PlotPoint> kept;       ///< the graph's points kept for its limits
 };
 
-
 // How a finished page reaches the user's terminal while it waits for Return: the one way a
 // graph goes out, filled by the process's host. Empty functions: the page is only in the
 // planes (and the saved image).
@@ -95,8 +94,8 @@ void plot_curve_limits(const PlotPage& page, const std::vector<PlotPoint>& curve
 int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep);
 // A fresh page for the entry between the limits low and high, drawn as plot_begin draws it
 // after its limits: graphics on (the planes blank), frame, grids, labels and text lines.
-void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,
-                    double low, double high);
+void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep, double low,
+                    double high);
 // A whole Smith chart page of the entry for the settings' port, its locus the points given;
 // with a ghost, that locus too, dotted in COLOUR_GHOST over the chart.
 void plot_smith_page(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep,

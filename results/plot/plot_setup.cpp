@@ -235,12 +235,8 @@ bool plot_value(const PlotSettings& s, const Edition& edition, const Circuit& ci
   // no real or imaginary part to show.
   const double undefined = std::numeric_limits<double>::quiet_NaN();
   switch (part) {
-    case PART_MAGNITUDE:
-      *y = magnitude(s, circuit, m);
-      break;
-    case PART_ANGLE:
-      *y = a;
-      break;
+    case PART_MAGNITUDE: *y = magnitude(s, circuit, m); break;
+    case PART_ANGLE: *y = a; break;
     case PART_REAL:
       *y = m == NOT_GIVEN ? undefined : finite_or_beyond(m * std::cos(a * RADIANS_PER_DEGREE));
       break;

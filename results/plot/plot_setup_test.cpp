@@ -12,9 +12,7 @@
 namespace {
 
 // The reverse-video report of a message in the console stream.
-std::string reverse(const std::string& message) {
-  return "\x1bp" + message + "\x1bq";
-}
+std::string reverse(const std::string& message) { return "\x1bp" + message + "\x1bq"; }
 
 struct SetupFixture {
   TestSession t;
@@ -297,8 +295,8 @@ TEST(PlotValue, UndefinedPointLiesOffTheGraphAndRestartsTheDelay) {
     s.part = part;
     DelayHistory h;
     double f = 0, y = 7;
-    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, undefined, {}), SWEEP_LIN,
-                         &h, &f, &y),
+    EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, undefined, {}), SWEEP_LIN, &h,
+                         &f, &y),
               0);
     EXPECT_EQ(y, 7);
   }
@@ -308,14 +306,14 @@ TEST(PlotValue, UndefinedPointLiesOffTheGraphAndRestartsTheDelay) {
   DelayHistory h;
   double f = 0, y = 0;
   plot_value(s, EDITION_FERROLAN, circuit, point(1e6, {}, {1, 10}, {}), SWEEP_LIN, &h, &f, &y);
-  EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.1e6, {}, undefined, {}), SWEEP_LIN,
-                       &h, &f, &y),
+  EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.1e6, {}, undefined, {}), SWEEP_LIN, &h,
+                       &f, &y),
             0);
   EXPECT_FALSE(h.valid);
   // The next point starts a new history instead of pairing with the angle before the gap.
-  EXPECT_EQ(plot_value(s, EDITION_FERROLAN, circuit, point(1.2e6, {}, {1, 0}, {}), SWEEP_LIN, &h,
-                       &f, &y),
-            0);
+  EXPECT_EQ(
+      plot_value(s, EDITION_FERROLAN, circuit, point(1.2e6, {}, {1, 0}, {}), SWEEP_LIN, &h, &f, &y),
+      0);
   EXPECT_TRUE(h.valid);
   EXPECT_EQ(h.frequency, 1.2e6);
 }

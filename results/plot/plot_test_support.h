@@ -55,4 +55,3 @@ inline std::string read_text(const GraphicsState& g, int x, int y, int cells, in
   }
   return text;
 }
-

@@ -139,9 +139,7 @@ void view_segment(ViewState& v, GraphicsState& g, double x1, double y1, double x
 // The multiple of s just below the window's lower edge `low`: (trunc(low / s) - 1) * s. The
 // quotient is truncated as a double, which equals the 16-bit index wherever that fits and,
 // beyond it, keeps the first line just below the edge instead of thousands of steps away.
-static double first_multiple(double low, double s) {
-  return (std::trunc(low / s) - 1) * s;
-}
+static double first_multiple(double low, double s) { return (std::trunc(low / s) - 1) * s; }
 
 // Walks first, first + s, ... while the value is at most `high`, calling draw for each. Ends
 // when a step no longer changes the value (s below the spacing of doubles there) or after
@@ -157,9 +155,7 @@ static void walk_multiples(double first, double s, double high, Draw draw) {
   }
 }
 
-static bool usable_spacing(double s) {
-  return s > 0 && std::isfinite(s);
-}
+static bool usable_spacing(double s) { return s > 0 && std::isfinite(s); }
 
 void view_grid_x(ViewState& v, GraphicsState& g, double spacing, bool logarithmic) {
   v.saved_pattern = g.set_pattern;
