@@ -3,8 +3,7 @@
 #   tools/format.sh            rewrites every tracked .cpp and .h file in place
 #   tools/format.sh --check    lists the files that differ from the format; fails when any does
 #   tools/format.sh FILE...    rewrites the files named
-# Hand-aligned tables and comment columns are not in the format; a file reformatted as a whole
-# loses them, so the whole tree is best reformatted once, at a time when no branch is open.
+# CI runs the check, so every tracked source is in the format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
           libreadline-dev libncurses-dev libchafa-dev libglib2.0-dev zlib1g-dev libpcre2-dev
-          ngspice tmux clang libclang-rt-14-dev python3-scikit-rf)
+          ngspice tmux clang libclang-rt-14-dev clang-format python3-scikit-rf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
