@@ -166,8 +166,23 @@ class Tmux {
 
 static const std::string BANNER = std::string(24, ' ') + "Ferrolan           10/3/89";
 
-TEST(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+// The end-to-end tests: each is skipped where tmux is not installed.
+class TmuxEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// QUIT at the prompt: the program ends with status 0 and the terminal is left in the state given.
+static void quit_leaving(Tmux& t, const std::string& state) {
+  t.type("quit");
+  t.keys("Enter");
+  EXPECT_EQ(t.exit_status(), "0");
+  EXPECT_EQ(t.terminal_state(), state);
+}
+
+TEST_F(TmuxEndToEnd, InteractiveSessionLooksAndBehavesAsOnItsConsole) {
   Tmux t;
   t.start(80, 25);
   ASSERT_TRUE(t.row_is(1, BANNER)) << t.row(1);
@@ -253,8 +268,7 @@ static std::vector<std::string> scrollback(Tmux& t) {
 // A table of 101 rows scrolls through rows 1 to 24: its first rows are in the terminal's
 // scrollback, the screen looks as it did on the second screen, and QUIT leaves a clean terminal
 // with the rest of the table in the scrollback too.
-TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
   struct Size {
     int columns, lines;
   };
@@ -291,10 +305,7 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
     }
     for (const std::string& r : kept) EXPECT_EQ(r.find("Command?"), std::string::npos) << r;
     // QUIT: a clean terminal, the table's last rows in the scrollback as well.
-    t.type("quit");
-    t.keys("Enter");
-    EXPECT_EQ(t.exit_status(), "0");
-    EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-" + std::to_string(size.lines - 1));
+    quit_leaving(t, "alt=0 cursor=1 region=0-" + std::to_string(size.lines - 1));
     for (const std::string& r : t.rows()) EXPECT_EQ(r, "");
     kept = scrollback(t);
     bool last = false;
@@ -304,8 +315,7 @@ TEST(TmuxEndToEnd, ATableScrolledOffTheScreenStaysInTheScrollback) {
 }
 
 // A typed line that runs into the message area takes the old message away with it.
-TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
   Tmux t;
   t.start(80, 25);
   ASSERT_TRUE(t.row_is(1, BANNER));
@@ -328,8 +338,7 @@ TEST(TmuxEndToEnd, ALongTypedLineClearsTheMessageArea) {
 
 // Change offers the old line to edit: Return alone keeps it, a one-character fix is the fix
 // and Return. Up in an entry dialog recalls earlier entry lines, not commands.
-TEST(TmuxEndToEnd, ChangeOffersTheOldLineAndEntryDialogsKeepTheirOwnHistory) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, ChangeOffersTheOldLineAndEntryDialogsKeepTheirOwnHistory) {
   Tmux t;
   t.start(80, 25);
   ASSERT_TRUE(t.row_is(1, BANNER));
@@ -387,8 +396,7 @@ TEST(TmuxEndToEnd, ChangeOffersTheOldLineAndEntryDialogsKeepTheirOwnHistory) {
   EXPECT_EQ(history.find("cap c1"), std::string::npos) << history;
 }
 
-TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   Tmux t;
   // Too small from the start: it says so and ends.
   t.start(60, 20);
@@ -415,8 +423,7 @@ TEST(TmuxEndToEnd, LargerSmallerAndResizedTerminals) {
   EXPECT_EQ(t.exit_status(), "0");
 }
 
-TEST(TmuxEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
   struct Case {
     int sig;
     const char* status;
@@ -435,8 +442,7 @@ TEST(TmuxEndToEnd, SignalsAndCrashesGiveTheTerminalBack) {
   }
 }
 
-TEST(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
   Tmux t;
   t.start(80, 25, "tmux-256color", "bash job.sh");
@@ -455,10 +461,7 @@ TEST(TmuxEndToEnd, CtrlZGivesTheTerminalBackAndContinueDrawsItAgain) {
   EXPECT_TRUE(t.row_is(1, BANNER));
   EXPECT_TRUE(t.row_is(24, " Command? half" + std::string(30, ' ') + "Illegal Command"));
   t.keys("C-u");
-  t.type("quit");
-  t.keys("Enter");
-  EXPECT_EQ(t.exit_status(), "0");
-  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  quit_leaving(t, "alt=0 cursor=1 region=0-24");
 }
 
 // Rows that are a picture in braille symbols: every row of the pane holds a run of braille cells
@@ -497,13 +500,19 @@ static void type_plotted_circuit(Tmux& t) {
   ASSERT_TRUE(t.row_is(24, " Command?"));
 }
 
-TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Tmux t;
-  write_mode_script(t.dir());
-  t.start(80, 25, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh");
+// The program started in the pane at 80 x 25, its banner up and the plotted circuit typed.
+static void start_with_plotted_circuit(Tmux& t, const std::string& term = "tmux-256color",
+                                       const char* script = "sh run.sh") {
+  t.start(80, 25, term, script);
   ASSERT_TRUE(t.row_is(1, BANNER));
   type_plotted_circuit(t);
+}
+
+TEST_F(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
+  Tmux t;
+  write_mode_script(t.dir());
+  ASSERT_NO_FATAL_FAILURE(
+      start_with_plotted_circuit(t, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh"));
   t.type("plot g m -20 0");
   t.keys("Enter");
 
@@ -559,21 +568,15 @@ TEST(TmuxEndToEnd, GraphPageIsAPictureWhileItWaitsThenTheTextScreenComesBack) {
   t.keys("Up");
   ASSERT_TRUE(t.row_is(31, " Command? plot g m -20 0"));
   t.keys("C-u");
-  t.type("quit");
-  t.keys("Enter");
-  EXPECT_EQ(t.exit_status(), "0");
-  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-31");
+  quit_leaving(t, "alt=0 cursor=1 region=0-31");
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
 }
 
 // In symbols the page's texts are the terminal's own characters: a Smith chart's head, values
 // and impedances read as text in the pane, and the text screen comes back after it.
-TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
   Tmux t;
-  t.start(80, 25);
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  type_plotted_circuit(t);
+  ASSERT_NO_FATAL_FAILURE(start_with_plotted_circuit(t));
   t.type("plot i s");
   t.keys("Enter");
   auto pane = [&] {
@@ -608,19 +611,13 @@ TEST(TmuxEndToEnd, SmithChartInSymbolsHasReadableTextsAndGivesTheScreenBack) {
   ASSERT_TRUE(t.row_is(24, " Command?")) << pane();
   std::vector<std::string> rows = t.rows();
   for (int r = 0; r < 23; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << r;
-  t.type("quit");
-  t.keys("Enter");
-  EXPECT_EQ(t.exit_status(), "0");
-  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  quit_leaving(t, "alt=0 cursor=1 region=0-24");
 }
 
-TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {
   Tmux t;
   write_mode_script(t.dir());
-  t.start(80, 25, "tmux-256color", "sh modes.sh");
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  type_plotted_circuit(t);
+  ASSERT_NO_FATAL_FAILURE(start_with_plotted_circuit(t, "tmux-256color", "sh modes.sh"));
   t.type("plot g m -20 0");
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
@@ -630,13 +627,10 @@ TEST(TmuxEndToEnd, ASignalWhileAPictureIsUpGivesTheTerminalBack) {
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
 }
 
-TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
   Tmux t;
-  t.start(80, 25, "tmux-256color", "bash job.sh");
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  type_plotted_circuit(t);
+  ASSERT_NO_FATAL_FAILURE(start_with_plotted_circuit(t, "tmux-256color", "bash job.sh"));
   t.type("plot g m -20 0");
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
@@ -654,10 +648,7 @@ TEST(TmuxEndToEnd, CtrlZAtAPictureAndContinueShowItAgainWithKeysStillRaw) {
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25) && t.rows() != picture; }));
   t.keys("C-c");
   ASSERT_TRUE(t.row_is(24, " Command?"));
-  t.type("quit");
-  t.keys("Enter");
-  EXPECT_EQ(t.exit_status(), "0");
-  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  quit_leaving(t, "alt=0 cursor=1 region=0-24");
 }
 
 // A live page of TUne: the rows above the last three are a picture in braille symbols, the
@@ -675,13 +666,11 @@ static std::string joined(const std::vector<std::string>& rows) {
   return all;
 }
 
-TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
   Tmux t;
   write_mode_script(t.dir());
-  t.start(80, 25, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh");
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  type_plotted_circuit(t);
+  ASSERT_NO_FATAL_FAILURE(
+      start_with_plotted_circuit(t, "tmux-256color", "FERROLAN_PLOT_DIR=pages sh modes.sh"));
   t.type("plot g m -20 0");  // the limits, and a first page that Ctrl-C ends
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for([&] { return picture_in_symbols(t.rows(), 25); }));
@@ -737,19 +726,13 @@ TEST(TmuxEndToEnd, TuneStepsAnElementWithTheKeysOverTheFirstCurveAndKeepsIt) {
   t.type("list elem");
   t.keys("Enter");
   ASSERT_TRUE(t.row_is(1, "  2   CAP         c1  2  0         1.5000n"));
-  t.type("quit");
-  t.keys("Enter");
-  EXPECT_EQ(t.exit_status(), "0");
-  EXPECT_EQ(t.terminal_state(), "alt=0 cursor=1 region=0-24");
+  quit_leaving(t, "alt=0 cursor=1 region=0-24");
   EXPECT_EQ(t.file("modes.after"), t.file("modes.before"));
 }
 
-TEST(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, TuneEscapeAndCtrlCRestoreTheElementAndAResizeRedrawsThePage) {
   Tmux t;
-  t.start(80, 25);
-  ASSERT_TRUE(t.row_is(1, BANNER));
-  type_plotted_circuit(t);
+  ASSERT_NO_FATAL_FAILURE(start_with_plotted_circuit(t));
   t.type("tune 2 e6");
   t.keys("Enter");
   // No limits yet: the dialog first, as Plot asks.
@@ -813,8 +796,7 @@ TEST(TuneWithoutATerminal, TranscriptAndConsoleStreamRefuseIt) {
 
 // A batch run on a terminal writes the plain transcript, as into a file, and takes nothing of
 // the terminal; its message ends it with status 1.
-TEST(TmuxEndToEnd, BatchRunOnATerminalWritesThePlainTranscript) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(TmuxEndToEnd, BatchRunOnATerminalWritesThePlainTranscript) {
   Tmux t;
   std::ofstream(t.dir() + "/batch.sh")
       << "\"$BIN\" -c 'rs 50 1;list;bogus;list elem' 2>\"$DIR/err\"\n"

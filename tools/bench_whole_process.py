@@ -218,8 +218,8 @@ def main():
     # (name, argv before the input, extra environment, takes the deck)
     programs = [("ferrolan", [ferrolan], {}, False),
                 ("ferrolan-1", [ferrolan], {"FERROLAN_THREADS": "1"}, False)]
-    for spec in args.program:
-        name, rest = spec.split("=", 1)
+    for entry in args.program:
+        name, rest = entry.split("=", 1)
         parts = rest.split(":")
         env = dict(kv.split("=", 1) for kv in parts[1:])
         programs.append((name, [os.path.abspath(parts[0])], env, False))

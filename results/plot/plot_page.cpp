@@ -294,14 +294,21 @@ static void smith_head(Plot& p, Console& c, const Circuit& circuit) {
   pg.chart.stop = pg.stop;
 }
 
-int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
-  if (p.stopAnalysis) return 0;
+// A fresh page state for the entry: its frequencies, its kind of sweep and whether its
+// points are marked (not on a delay plot).
+static void reset_page(Plot& p, Console& c, const FreqSweep& sweep) {
   PlotPage& pg = p.page;
   pg = PlotPage{};
   pg.start = sweep.start;
   pg.stop = sweep.stop;
   pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
   pg.kind = sweep.kind;
+}
+
+int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
+  if (p.stopAnalysis) return 0;
+  PlotPage& pg = p.page;
+  reset_page(p, c, sweep);
   pg.circuit = &circuit;
   pg.sweep = &sweep;
 
@@ -330,11 +337,7 @@ int plot_begin(Plot& p, Console& c, const Circuit& circuit, FreqSweep& sweep) {
 void plot_page_draw(Plot& p, Console& c, const Circuit& circuit, const FreqSweep& sweep, double low,
                     double high) {
   PlotPage& pg = p.page;
-  pg = PlotPage{};
-  pg.start = sweep.start;
-  pg.stop = sweep.stop;
-  pg.points = plot_is_delay(p.settings, *c.edition) ? 0 : 1;
-  pg.kind = sweep.kind;
+  reset_page(p, c, sweep);
   pg.y0 = low;
   pg.y1 = high;
   open_page(p, c);
