@@ -16,6 +16,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,38 @@ static std::string spice_element(const Element& e, double f, int* next) {
   return s;
 }
 
+// What one batch run of ngspice gave: the deck's text and the data file it wrote.
+struct NgspiceRun {
+  bool ran = false;  ///< false after a failure it has reported
+  std::string deck;
+  std::string data;
+};
+
+// Runs ngspice in batch mode in a temporary directory named after what, on the deck that
+// deck_for gives for the data file's path, and reads the data file back.
+static NgspiceRun run_deck(const char* what,
+                           const std::function<std::string(const std::string& out)>& deck_for) {
+  NgspiceRun run;
+  TempDir dir(what);
+  if (dir.path.empty()) {
+    ADD_FAILURE() << "no temporary directory";
+    return run;
+  }
+  const std::string deck = dir.path + "/deck.cir";
+  const std::string out = dir.path + "/out.txt";
+  run.deck = deck_for(out);
+  if (!write_file(deck, run.deck)) {
+    ADD_FAILURE() << "cannot write " << deck;
+    return run;
+  }
+  const std::string command = "ngspice -b '" + deck + "' >/dev/null 2>&1";
+  // Batch mode ends with status 1 when the deck has no .print line; the data file tells.
+  (void)std::system(command.c_str());
+  run.data = read_file(out);
+  run.ran = true;
+  return run;
+}
+
 struct SpicePoint {
   Cx source;  ///< voltage at the source node
   Cx load;    ///< voltage at the load node
@@ -137,41 +170,31 @@ struct SpicePoint {
 // Runs one deck and reads the two node voltages at frequency f. drive_load: instead of the
 // 1 V source behind RS, a 1 A current into the load node with no load resistor.
 static SpicePoint run_ngspice(const Circuit& c, double f, bool drive_load) {
-  TempDir dir("ngspice");
-  if (dir.path.empty()) {
-    ADD_FAILURE() << "no temporary directory";
-    return {};
-  }
-  const std::string deck = dir.path + "/deck.cir";
-  const std::string out = dir.path + "/out.txt";
-  std::ostringstream d;
-  d << "ferrolan comparison\n";
-  const std::string s = node_name(c.source.node);
-  const std::string l = node_name(c.load.node);
-  if (drive_load) {
-    d << "Ii 0 " << l << " AC 1\n";
-    d << "Rs " << s << " 0 " << num(1 / c.source.conductance) << "\n";
-  } else {
-    d << "Vi vin 0 AC 1\nRs vin " << s << " " << num(1 / c.source.conductance) << "\n";
-    d << "Rl " << l << " 0 " << num(1 / c.load.conductance) << "\n";
-  }
-  int next = 1;
-  for (const Element& e : c.elements) d << spice_element(e, f, &next);
-  d << ".ac lin 1 " << num(f) << " " << num(f) << "\n";
-  d << ".control\nset numdgt=16\noption numdgt=16\nrun\nwrdata " << out << " v(" << s << ") v(" << l
-    << ")\n.endc\n.end\n";
-  if (!write_file(deck, d.str())) {
-    ADD_FAILURE() << "cannot write " << deck;
-    return {};
-  }
-  const std::string command = "ngspice -b '" + deck + "' >/dev/null 2>&1";
-  // Batch mode ends with status 1 when the deck has no .print line; the data file tells.
-  (void)std::system(command.c_str());
+  const NgspiceRun run = run_deck("ngspice", [&](const std::string& out) {
+    std::ostringstream d;
+    d << "ferrolan comparison\n";
+    const std::string s = node_name(c.source.node);
+    const std::string l = node_name(c.load.node);
+    if (drive_load) {
+      d << "Ii 0 " << l << " AC 1\n";
+      d << "Rs " << s << " 0 " << num(1 / c.source.conductance) << "\n";
+    } else {
+      d << "Vi vin 0 AC 1\nRs vin " << s << " " << num(1 / c.source.conductance) << "\n";
+      d << "Rl " << l << " 0 " << num(1 / c.load.conductance) << "\n";
+    }
+    int next = 1;
+    for (const Element& e : c.elements) d << spice_element(e, f, &next);
+    d << ".ac lin 1 " << num(f) << " " << num(f) << "\n";
+    d << ".control\nset numdgt=16\noption numdgt=16\nrun\nwrdata " << out << " v(" << s << ") v("
+      << l << ")\n.endc\n.end\n";
+    return d.str();
+  });
+  if (!run.ran) return {};
   SpicePoint p{};
-  std::istringstream in(read_file(out));
+  std::istringstream in(run.data);
   double f1, r1, i1, f2, r2, i2;
   if (!(in >> f1 >> r1 >> i1 >> f2 >> r2 >> i2)) {
-    ADD_FAILURE() << "ngspice gave no result for the deck\n" << d.str();
+    ADD_FAILURE() << "ngspice gave no result for the deck\n" << run.deck;
     return p;
   }
   p.source = {r1, i1};
@@ -315,32 +338,24 @@ struct SpiceS {
 // ngspice's S-parameter analysis of the circuit at frequency f, port 1 at the source node on
 // reference r1, port 2 at the load node on r2 (the circuit's terminations are not in the deck).
 static SpiceS run_ngspice_sp(const Circuit& c, double f, double r1, double r2) {
-  TempDir dir("ngspice-sp");
-  if (dir.path.empty()) {
-    ADD_FAILURE() << "no temporary directory";
-    return {};
-  }
-  const std::string deck = dir.path + "/deck.cir";
-  const std::string out = dir.path + "/out.txt";
-  std::ostringstream d;
-  d << "ferrolan s-parameters\n";
-  d << "Vp1 " << node_name(c.source.node) << " 0 dc 0 ac 1 portnum 1 z0 " << num(r1) << "\n";
-  d << "Vp2 " << node_name(c.load.node) << " 0 dc 0 ac 1 portnum 2 z0 " << num(r2) << "\n";
-  int next = 1;
-  for (const Element& e : c.elements) d << spice_element(e, f, &next);
-  d << ".sp lin 1 " << num(f) << " " << num(f) << "\n";
-  d << ".control\nset numdgt=16\nrun\nwrdata " << out << " s_1_1 s_2_1 s_1_2 s_2_2\n.endc\n.end\n";
-  if (!write_file(deck, d.str())) {
-    ADD_FAILURE() << "cannot write " << deck;
-    return {};
-  }
-  const std::string command = "ngspice -b '" + deck + "' >/dev/null 2>&1";
-  (void)std::system(command.c_str());
-  std::istringstream in(read_file(out));
+  const NgspiceRun run = run_deck("ngspice-sp", [&](const std::string& out) {
+    std::ostringstream d;
+    d << "ferrolan s-parameters\n";
+    d << "Vp1 " << node_name(c.source.node) << " 0 dc 0 ac 1 portnum 1 z0 " << num(r1) << "\n";
+    d << "Vp2 " << node_name(c.load.node) << " 0 dc 0 ac 1 portnum 2 z0 " << num(r2) << "\n";
+    int next = 1;
+    for (const Element& e : c.elements) d << spice_element(e, f, &next);
+    d << ".sp lin 1 " << num(f) << " " << num(f) << "\n";
+    d << ".control\nset numdgt=16\nrun\nwrdata " << out
+      << " s_1_1 s_2_1 s_1_2 s_2_2\n.endc\n.end\n";
+    return d.str();
+  });
+  if (!run.ran) return {};
+  std::istringstream in(run.data);
   double v[12];
   for (double& x : v) {
     if (!(in >> x)) {
-      ADD_FAILURE() << "ngspice gave no S-parameters for the deck\n" << d.str();
+      ADD_FAILURE() << "ngspice gave no S-parameters for the deck\n" << run.deck;
       return {};
     }
   }

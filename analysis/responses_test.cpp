@@ -6,17 +6,13 @@
 #include <cmath>
 
 #include "tests/engine_circuits.h"
+#include "tests/fixtures.h"
 
 // The responses of a circuit at one frequency under the given selections.
 static PointResult responses_of(Circuit c, int input, int gain, double f = 1e6) {
   c.inputResponse = input;
   c.gainResponse = gain;
-  Analysis a;
-  EXPECT_TRUE(map_nodes(a, c));
-  EXPECT_TRUE(allocate_matrix(a));
-  set_frequency(a, f);
-  build_matrix(a);
-  return compute_responses(a.port, c, f);
+  return compute_responses(engine_two_port(c, f), c, f);
 }
 
 static Circuit series_resistor() {

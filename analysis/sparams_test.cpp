@@ -8,24 +8,15 @@
 
 #include "analysis/responses.h"
 #include "tests/engine_circuits.h"
+#include "tests/fixtures.h"
 
 using Cx = std::complex<double>;
 
 static Cx cx(Complex z) { return {z.re, z.im}; }
 
-// The reduced two-port of a circuit at one frequency.
-static TwoPort two_port(const Circuit& c, double f) {
-  Analysis a;
-  EXPECT_TRUE(map_nodes(a, c));
-  EXPECT_TRUE(allocate_matrix(a));
-  set_frequency(a, f);
-  build_matrix(a);
-  return a.port;
-}
-
 // On the circuit's own terminations.
 static SParams s_of(const Circuit& c, double f) {
-  return s_parameters(two_port(c, f), c.source.conductance, c.load.conductance);
+  return s_parameters(engine_two_port(c, f), c.source.conductance, c.load.conductance);
 }
 
 static Polar as_polar(Cx z) { return to_polar({z.real(), z.imag()}); }
@@ -112,7 +103,7 @@ TEST(SParameters, AreTheReflectionAndTransducerResponses) {
     Circuit c = k.circuit;
     c.inputResponse = 3;  // RHo
     c.gainResponse = 1;   // Gp
-    const TwoPort t = two_port(c, k.frequency);
+    const TwoPort t = engine_two_port(c, k.frequency);
     const PointResult r = compute_responses(t, c, k.frequency);
     const SParams s = s_parameters(t, c.source.conductance, c.load.conductance);
     ASSERT_TRUE(s.defined);
@@ -136,7 +127,7 @@ TEST(SParameters, AreTheReflectionAndTransducerResponses) {
 TEST(SParameters, UndefinedOnAnInfiniteOrZeroReference) {
   Circuit c = ported_circuit(1, 50, 2, 50);
   c.elements = {res(1, 2, 50)};
-  const TwoPort t = two_port(c, 1e6);
+  const TwoPort t = engine_two_port(c, 1e6);
   EXPECT_TRUE(s_parameters(t, 0.02, 0.02).defined);
   const struct {
     double g1, g2;

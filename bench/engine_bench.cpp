@@ -20,13 +20,18 @@ static Circuit network(Network kind, int nodes) {
   return kind == LADDER ? lc_ladder(nodes, 100e-9, 40e-12) : dense_network(nodes);
 }
 
+// The engine ready to build the circuit's matrix at the benchmarks' one frequency, 17.3 MHz.
+static void set_up_point(Analysis& a, const Circuit& c) {
+  map_nodes(a, c);
+  allocate_matrix(a);
+  set_frequency(a, 17.3e6);
+}
+
 // Builds and reduces the matrix at one frequency, again and again.
 static void point(benchmark::State& state, Network kind, Elimination how) {
   const Circuit c = network(kind, static_cast<int>(state.range(0)));
   Analysis a;
-  map_nodes(a, c);
-  allocate_matrix(a);
-  set_frequency(a, 17.3e6);
+  set_up_point(a, c);
   for (auto _ : state) {
     build_matrix(a, how);
     benchmark::DoNotOptimize(a.port);
@@ -131,9 +136,7 @@ struct DenseFloor {
   std::vector<double> stamped, work;
   explicit DenseFloor(const Circuit& c) {
     Analysis a;
-    map_nodes(a, c);
-    allocate_matrix(a);
-    set_frequency(a, 17.3e6);
+    set_up_point(a, c);
     build_matrix(a, Elimination::PLAIN);  // leaves the rows in place; stamp once more below
     n = a.map.highestIndex;
     half = a.half;
@@ -185,9 +188,7 @@ static void dense_point_over_floor(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Circuit c = dense_network(n);
   Analysis a;
-  map_nodes(a, c);
-  allocate_matrix(a);
-  set_frequency(a, 17.3e6);
+  set_up_point(a, c);
   DenseFloor floor(c);
   using Clock = std::chrono::steady_clock;
   Clock::duration engine{}, avx2{}, base{};
@@ -245,9 +246,7 @@ static void dense_point_over_reference(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Circuit c = dense_network(n);
   Analysis a;
-  map_nodes(a, c);
-  allocate_matrix(a);
-  set_frequency(a, 17.3e6);
+  set_up_point(a, c);
   ReferenceLoop loop(n);
   using Clock = std::chrono::steady_clock;
   Clock::duration engine{}, reference{};

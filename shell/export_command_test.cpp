@@ -43,21 +43,7 @@ std::vector<double> lin_points(double start, double stop, double step) {
 }
 
 SParams engine_s(const Circuit& c, double f, double g1, double g2) {
-  Analysis a;
-  EXPECT_TRUE(map_nodes(a, c));
-  EXPECT_TRUE(allocate_matrix(a));
-  set_frequency(a, f);
-  build_matrix(a);
-  return s_parameters(a.port, g1, g2);
-}
-
-TwoPort engine_port(const Circuit& c, double f) {
-  Analysis a;
-  EXPECT_TRUE(map_nodes(a, c));
-  EXPECT_TRUE(allocate_matrix(a));
-  set_frequency(a, f);
-  build_matrix(a);
-  return a.port;
+  return s_parameters(engine_two_port(c, f), g1, g2);
 }
 
 std::string hex(double v) {
@@ -401,7 +387,7 @@ TEST_F(ExportCommands, CsvReadByPythonGivesTheSameDoubles) {
   } entries[] = {{1, lin_points(5e6, 7e6, 1e6)}, {2, lin_points(1e6, 3e6, 1e6)}, {3, {6e6}}};
   for (const auto& e : entries) {
     for (size_t i = 0; i < e.f.size(); ++i) {
-      const TwoPort p = engine_port(c, e.f[i]);
+      const TwoPort p = engine_two_port(c, e.f[i]);
       const SParams s = s_parameters(p, 1.0 / 50, 1.0 / 300);
       expected += hex(e.entry) + " " + hex(e.f[i]);
       for (double v : {p.zin.re, p.zin.im, p.zout.re, p.zout.im})

@@ -1,5 +1,8 @@
-// The shared test fixtures: the example circuit, temporary directories and files, settings.
+// The shared test fixtures: the example circuit, temporary directories and files, settings, the
+// engine's two-port.
 #include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -73,4 +76,13 @@ std::function<const char*(const char*)> settings_from(
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   };
+}
+
+TwoPort engine_two_port(const Circuit& c, double f) {
+  Analysis a;
+  EXPECT_TRUE(map_nodes(a, c));
+  EXPECT_TRUE(allocate_matrix(a));
+  set_frequency(a, f);
+  build_matrix(a);
+  return a.port;
 }

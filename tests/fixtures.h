@@ -1,5 +1,6 @@
 // Fixtures the tests share: the example circuit file, temporary directories that remove
-// themselves, whole files read and written as bytes, a disk that fills up, settings from a map.
+// themselves, whole files read and written as bytes, a disk that fills up, settings from a map,
+// the engine's two-port of a circuit at one frequency.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,6 +10,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "analysis/matrix.h"
 
 // The example circuit of every element kind, byte for byte as the writer lays it out in a
 // file (tests/golden/example.ckt holds the same bytes). Defined here, not in fixtures.cpp, so
@@ -75,3 +78,7 @@ bool write_file(const std::filesystem::path& path, std::string_view bytes);
 // env must outlive it.
 std::function<const char*(const char*)> settings_from(
     const std::map<std::string, std::string>& env);
+
+// The reduced two-port of the circuit at frequency f as the engine builds it, each step of the
+// set-up checked.
+TwoPort engine_two_port(const Circuit& c, double f);
