@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The transcript of a stream, fed in pieces of three bytes so that sequences are cut apart.
 static std::string transcript_of(std::string_view stream) {
@@ -13,13 +14,23 @@ static std::string transcript_of(std::string_view stream) {
   return out;
 }
 
+// A stream and the transcript it must give.
+struct TranscriptCase {
+  const char* what;
+  std::string stream;
+  std::string expected;
+};
+
+// Each case's stream gives the case's transcript.
+static void expect_transcripts(const std::vector<TranscriptCase>& cases) {
+  for (const TranscriptCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(transcript_of(k.stream), k.expected);
+  }
+}
+
 TEST(Transcript, RowsGoOutAsLinesWithTheBlankRowsBetweenThem) {
-  struct Case {
-    const char* what;
-    std::string stream;
-    std::string expected;
-  };
-  const Case cases[] = {
+  expect_transcripts({
       {"lines of a listing",
        "\x1bY  \x1b"
        "Eone\r\n  two\r\n\r\nfour\r\n\r\n\r\n",
@@ -35,11 +46,7 @@ TEST(Transcript, RowsGoOutAsLinesWithTheBlankRowsBetweenThem) {
        "a\x01\x85"
        "b\x1bZc\r\n",
        "a?bc\n"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    EXPECT_EQ(transcript_of(k.stream), k.expected);
-  }
+  });
 }
 
 TEST(Transcript, ScrollingKeepsEveryLineInOrder) {
@@ -57,12 +64,7 @@ TEST(Transcript, ScrollingKeepsEveryLineInOrder) {
 }
 
 TEST(Transcript, StatusLineTextAndMessagesAreLinesOfTheirOwn) {
-  struct Case {
-    const char* what;
-    std::string stream;
-    std::string expected;
-  };
-  const Case cases[] = {
+  expect_transcripts({
       {"a message", "\x1bY8L\x1bK\x1bpIllegal Command\x1bq\x1bY  ", "? Illegal Command\n"},
       {"a value shown on row 25", "\x1bY8L 333.33333m\r\n", " 333.33333m\n"},
       {"a prompt never answered",
@@ -73,11 +75,7 @@ TEST(Transcript, StatusLineTextAndMessagesAreLinesOfTheirOwn) {
        "listed\n? List Empty\n"},
       {"the title prompt with its marker", "\x1bY8J\x1bl<\x1bY8 ? new title\r\n",
        "? new title" + std::string(31, ' ') + "<\n"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    EXPECT_EQ(transcript_of(k.stream), k.expected);
-  }
+  });
 }
 
 // The typed lines stand where a terminal echoes them; an entry line typed again goes out again.
