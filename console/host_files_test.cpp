@@ -125,9 +125,7 @@ TEST_F(HostFilesTest, CommitReplacesTheOldFileAndKeepsItsPermissions) {
   ASSERT_EQ(stat("AMP.CKT", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(host_ordinary_files("."), std::vector<std::string>{"AMP.CKT"});
-  int entries = 0;
-  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(entries, 1);  // no new file left behind
+  EXPECT_EQ(regular_files_in(tmp.path), 1);  // no new file left behind
 }
 
 TEST_F(HostFilesTest, AbandonedSaveLeavesTheOldFileAndNoLeftovers) {
@@ -138,9 +136,7 @@ TEST_F(HostFilesTest, AbandonedSaveLeavesTheOldFileAndNoLeftovers) {
     std::fputs("half a circu", f.file);
   }  // destroyed without a commit, as when a Ctrl-Break unwinds a save
   EXPECT_EQ(read_file("AMP.CKT"), "old");
-  int entries = 0;
-  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(regular_files_in(tmp.path), 1);
 }
 
 // A save killed outright leaves its new file; the next save to that name removes it, and only
@@ -209,9 +205,7 @@ TEST_F(HostFilesTest, SaveFailingHalfWayLeavesTheOldFile) {
   }
   EXPECT_FALSE(committed);
   EXPECT_EQ(read_file("AMP.CKT"), "old");
-  int entries = 0;
-  for (auto& e : fs::directory_iterator(tmp.path)) entries += e.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(regular_files_in(tmp.path), 1);
 }
 
 // The disk writing started half way through a long save changes neither the old file before the

@@ -146,11 +146,7 @@ bool same_s(const SParams& a, const SParams& b) {
 class ExportCommands : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(here.entered); }
-  int files_here() const {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(tmp.path)) n += e.is_regular_file() ? 1 : 0;
-    return n;
-  }
+  int files_here() const { return regular_files_in(tmp.path); }
   TempDir tmp{"export"};
   CurrentDir here{tmp.path};
 };

@@ -52,11 +52,7 @@ class FileCommands : public ::testing::Test {
     for (int r = 1; r <= n; ++r) out.push_back(t.row(r));
     return out;
   }
-  int files_here() const {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(tmp.path)) n += e.is_regular_file() ? 1 : 0;
-    return n;
-  }
+  int files_here() const { return regular_files_in(tmp.path); }
   TempDir tmp{"cmds"};
   CurrentDir here{tmp.path};
 };

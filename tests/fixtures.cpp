@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -85,4 +86,13 @@ TwoPort engine_two_port(const Circuit& c, double f) {
   set_frequency(a, f);
   build_matrix(a);
   return a.port;
+}
+
+int regular_files_in(const std::string& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file()) ++n;
+  }
+  return n;
 }

@@ -45,6 +45,9 @@ struct TempDir {
   std::string path;  ///< without a trailing '/'
 };
 
+// How many regular files (not directories) dir holds; 0 when it cannot be read.
+int regular_files_in(const std::string& dir);
+
 // The current directory is dir while the record lives and the one before it afterwards.
 // entered is false (and nothing changes) when dir is empty or cannot be entered.
 struct CurrentDir {
