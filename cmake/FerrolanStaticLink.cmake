@@ -96,6 +96,26 @@ if(FERROLAN_STATIC_LIBS AND CMAKE_AR AND CMAKE_OBJCOPY)
     endif()
   endif()
 endif()
+# glib's constructor (glib-init.c) reads its environment variables, makes its quark and error
+# tables and asks the clock at every start: some 6 page faults, for a library only the pictures
+# use. The static programs link a copy of that object whose constructor is moved to the section
+# ferrolan_glib_init, which the picture code runs before its first call into the library
+# (results/graphics/term_picture.cpp).
+set(FERROLAN_LAZY_GLIB_INIT "")
+if(FERROLAN_STATIC_LIBS AND FERROLAN_ARCHIVE_glib-2.0 AND CMAKE_AR AND CMAKE_OBJCOPY)
+  set(dir ${CMAKE_BINARY_DIR}/lazy_glib_init)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_AR} x ${FERROLAN_ARCHIVE_glib-2.0} glib-init.c.o
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(NOT failed AND EXISTS ${dir}/glib-init.c.o)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --rename-section .init_array=ferrolan_glib_init
+                            ${dir}/glib-init.c.o ${dir}/glib_init_lazy.o
+                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+    if(NOT failed)
+      set(FERROLAN_LAZY_GLIB_INIT ${dir}/glib_init_lazy.o)
+    endif()
+  endif()
+endif()
 # The core library: the archives for a target whose FERROLAN_STATIC_LINK property is set, the
 # shared libraries for every other.
 function(ferrolan_link_core target)
@@ -115,6 +135,9 @@ function(ferrolan_link_program program)
     target_link_options(${program} PRIVATE -static-pie)
     if(FERROLAN_LAZY_CPUINFO)
       target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_CPUINFO})
+    endif()
+    if(FERROLAN_LAZY_GLIB_INIT)
+      target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_GLIB_INIT})
     endif()
   elseif(NOT FERROLAN_SANITIZE)
     target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
