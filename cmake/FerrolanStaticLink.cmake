@@ -116,13 +116,15 @@ if(FERROLAN_STATIC_LIBS AND FERROLAN_ARCHIVE_glib-2.0 AND CMAKE_AR AND CMAKE_OBJ
     endif()
   endif()
 endif()
+set(FERROLAN_HOT_SECTIONS ${CMAKE_CURRENT_LIST_DIR}/hot_sections.ld)
 # The core library: the archives for a target whose FERROLAN_STATIC_LINK property is set, the
 # shared libraries for every other.
 function(ferrolan_link_core target)
   target_link_libraries(${target} PUBLIC
     "$<IF:$<BOOL:$<TARGET_PROPERTY:FERROLAN_STATIC_LINK>>,${FERROLAN_STATIC_LIBS},${FERROLAN_SHARED_LIBS}>")
   if(FERROLAN_STATIC_LIBS)
-    target_compile_options(${target} PRIVATE -fPIE)
+    # A section for each function, so that the static programs' link can order them.
+    target_compile_options(${target} PRIVATE -fPIE -ffunction-sections)
   endif()
 endfunction()
 
@@ -131,8 +133,14 @@ endfunction()
 function(ferrolan_link_program program)
   if(FERROLAN_STATIC_LIBS)
     set_target_properties(${program} PROPERTIES FERROLAN_STATIC_LINK ON)
-    target_compile_options(${program} PRIVATE -fPIE)
+    target_compile_options(${program} PRIVATE -fPIE -ffunction-sections)
     target_link_options(${program} PRIVATE -static-pie)
+    # The code a usual run executes lies side by side (cmake/hot_sections.ld, written by
+    # tools/hot_sections.py from the linker's map): a start faults in a few windows of code
+    # instead of some 25.
+    target_link_options(${program} PRIVATE -Wl,-T,${FERROLAN_HOT_SECTIONS}
+                        -Wl,-Map=$<TARGET_FILE:${program}>.map)
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${FERROLAN_HOT_SECTIONS})
     if(FERROLAN_LAZY_CPUINFO)
       target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_CPUINFO})
     endif()
