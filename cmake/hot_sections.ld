@@ -1,5 +1,5 @@
 /* The code a usual run executes, side by side: written by tools/hot_sections.py
-   (274 input sections, 272559 bytes). */
+   (294 input sections, 295866 bytes). */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -278,6 +278,26 @@ SECTIONS
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFiRK9FreqSweepEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlS2_E_E9_M_invokeERKSt9_Any_dataS2_)
     *libferrolan_core.a:table.cpp.o(.text._ZN10TableStateD2Ev)
     *libferrolan_core.a:table.cpp.o(.text._Z14table_consumerR7ConsoleRK7CircuitR10TableState)
+    *rcrt1.o(.text)
+    *libc.a:dl-object.o(.text)
+    *libc.a:dl-setup_hash.o(.text)
+    *libc.a:dl-lookup.o(.text)
+    *libc.a:memchr-evex.o(.text.evex)
+    *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
+    *libc.a:memcmp-evex-movbe.o(.text.evex)
+    *libc.a:memmove-avx512-no-vzeroupper.o(.text.avx512)
+    *libc.a:memmove-avx512-unaligned-erms.o(.text.evex512)
+    *libc.a:memmove-evex-unaligned-erms.o(.text.evex)
+    *libc.a:memset-avx512-no-vzeroupper.o(.text.avx512)
+    *libc.a:memset-avx512-unaligned-erms.o(.text.evex512)
+    *libc.a:memset-evex-unaligned-erms.o(.text.evex)
+    *libc.a:strchr-evex.o(.text.evex)
+    *libc.a:strchrnul-evex.o(.text.evex)
+    *libc.a:strcmp-evex.o(.text.evex)
+    *libc.a:strlen-evex.o(.text.evex)
+    *libc.a:strncmp-evex.o(.text.evex)
+    *libc.a:strrchr-evex.o(.text.evex)
+    *libc.a:strstr-avx512.o(.text)
   }
 }
 INSERT BEFORE .text;

@@ -26,6 +26,11 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+# What every start executes outside valgrind's view: the entry point, and the C library's set-up
+# of the kernel's vDSO (valgrind offers none).
+NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_hash",
+               "_dl_add_to_namespace_list"]
+
 
 def bench_module():
     spec = importlib.util.spec_from_file_location(
@@ -125,7 +130,7 @@ def main():
     args = p.parse_args()
     with tempfile.TemporaryDirectory() as work:
         names = executed_functions(os.path.abspath(args.binary), job_inputs(work), work)
-    addresses = function_addresses(args.binary, names)
+    addresses = function_addresses(args.binary, names | set(NATIVE_ONLY))
     sections = code_sections(args.map)
     starts = [s[0] for s in sections]
     chosen = []
@@ -133,6 +138,19 @@ def main():
         i = bisect.bisect_right(starts, address) - 1
         if i >= 0 and address < sections[i][0] + sections[i][1]:
             entry = "%s(%s)" % (file_pattern(sections[i][2]), sections[i][3])
+            if entry not in chosen:
+                chosen.append(entry)
+    # valgrind's processor has no AVX-512: the C library's string functions ran in their AVX2
+    # versions, where the machine runs the EVEX or AVX-512 ones of the same object family.
+    stems = set()
+    for entry in chosen:
+        m = re.match(r"^\*libc\.a:([a-z]+)-(avx|sse|evex)", entry)
+        if m:
+            stems.add(m.group(1))
+    for s in sections:
+        m = re.match(r"^.*libc\.a\(([a-z]+)-[a-z0-9-]*(evex|avx512)[a-z0-9-]*\.o\)$", s[2])
+        if m and m.group(1) in stems:
+            entry = "%s(%s)" % (file_pattern(s[2]), s[3])
             if entry not in chosen:
                 chosen.append(entry)
     size = sum(s[1] for s in sections
