@@ -96,13 +96,35 @@ if(FERROLAN_STATIC_LIBS AND CMAKE_AR AND CMAKE_OBJCOPY)
     endif()
   endif()
 endif()
+# glib's constructor (glib-init.c) reads its environment variables, makes its quark and error
+# tables and asks the clock at every start: some 6 page faults, for a library only the pictures
+# use. The static programs link a copy of that object whose constructor is moved to the section
+# ferrolan_glib_init, which the picture code runs before its first call into the library
+# (results/graphics/term_picture.cpp).
+set(FERROLAN_LAZY_GLIB_INIT "")
+if(FERROLAN_STATIC_LIBS AND FERROLAN_ARCHIVE_glib-2.0 AND CMAKE_AR AND CMAKE_OBJCOPY)
+  set(dir ${CMAKE_BINARY_DIR}/lazy_glib_init)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_AR} x ${FERROLAN_ARCHIVE_glib-2.0} glib-init.c.o
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(NOT failed AND EXISTS ${dir}/glib-init.c.o)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --rename-section .init_array=ferrolan_glib_init
+                            ${dir}/glib-init.c.o ${dir}/glib_init_lazy.o
+                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+    if(NOT failed)
+      set(FERROLAN_LAZY_GLIB_INIT ${dir}/glib_init_lazy.o)
+    endif()
+  endif()
+endif()
+set(FERROLAN_HOT_SECTIONS ${CMAKE_CURRENT_LIST_DIR}/hot_sections.ld)
 # The core library: the archives for a target whose FERROLAN_STATIC_LINK property is set, the
 # shared libraries for every other.
 function(ferrolan_link_core target)
   target_link_libraries(${target} PUBLIC
     "$<IF:$<BOOL:$<TARGET_PROPERTY:FERROLAN_STATIC_LINK>>,${FERROLAN_STATIC_LIBS},${FERROLAN_SHARED_LIBS}>")
   if(FERROLAN_STATIC_LIBS)
-    target_compile_options(${target} PRIVATE -fPIE)
+    # A section for each function, so that the static programs' link can order them.
+    target_compile_options(${target} PRIVATE -fPIE -ffunction-sections)
   endif()
 endfunction()
 
@@ -111,10 +133,19 @@ endfunction()
 function(ferrolan_link_program program)
   if(FERROLAN_STATIC_LIBS)
     set_target_properties(${program} PROPERTIES FERROLAN_STATIC_LINK ON)
-    target_compile_options(${program} PRIVATE -fPIE)
+    target_compile_options(${program} PRIVATE -fPIE -ffunction-sections)
     target_link_options(${program} PRIVATE -static-pie)
+    # The code a usual run executes lies side by side (cmake/hot_sections.ld, written by
+    # tools/hot_sections.py from the linker's map): a start faults in a few windows of code
+    # instead of some 25.
+    target_link_options(${program} PRIVATE -Wl,-T,${FERROLAN_HOT_SECTIONS}
+                        -Wl,-Map=$<TARGET_FILE:${program}>.map)
+    set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${FERROLAN_HOT_SECTIONS})
     if(FERROLAN_LAZY_CPUINFO)
       target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_CPUINFO})
+    endif()
+    if(FERROLAN_LAZY_GLIB_INIT)
+      target_link_libraries(${program} PRIVATE ${FERROLAN_LAZY_GLIB_INIT})
     endif()
   elseif(NOT FERROLAN_SANITIZE)
     target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)

@@ -116,10 +116,57 @@ static double multiplier_of(int ch) {
   }
 }
 
+// The powers of ten that doubles hold exactly.
+static const double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int EXACT_POWER_MAX = 22;
+constexpr std::uint64_t EXACT_WHOLE_MAX = 1ull << 53;  // every whole number up to it is a double
+
+// The value of a literal's text (as literal() hands it over) whose digits, the point left out,
+// make a whole number of at most 2^53 and whose power of ten is within 10^-22 to 10^22: that
+// number and the power are exact doubles, so one multiplication or division rounds the decimal
+// value once, to the nearest and a tie to the even, as the full conversion does. It raises no
+// flag but the inexact one, which the reader never reads. False for every other text.
+static bool exact_literal(const std::string& text, double* out) {
+  const char* p = text.c_str();
+  const bool minus = *p == '-';
+  if (minus) ++p;
+  std::uint64_t whole = 0;
+  int power = 0;
+  bool point = false;
+  for (; *p != '\0' && *p != 'e'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (whole > EXACT_WHOLE_MAX / 10) return false;
+    whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (point) --power;
+  }
+  if (whole > EXACT_WHOLE_MAX) return false;
+  if (*p == 'e') {
+    ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int exponent = 0;
+    for (; *p != '\0'; ++p) exponent = exponent * 10 + (*p - '0');  // at most three digits
+    power += negative ? -exponent : exponent;
+  }
+  if (power < -EXACT_POWER_MAX || power > EXACT_POWER_MAX) return false;
+  const double digits = static_cast<double>(whole);
+  const double value =
+      power < 0 ? digits / EXACT_POWERS_OF_TEN[-power] : digits * EXACT_POWERS_OF_TEN[power];
+  *out = minus ? -value : value;
+  return true;
+}
+
 // The decimal conversion must not leave flags of its own (they differ between libraries);
 // a literal whose digits are not all zero and that converts to zero or a denormal is an
 // underflow of the token.
 static double convert_literal(const std::string& text, bool nonzero_digit) {
+  double exact;
+  if (exact_literal(text, &exact)) return exact;
   std::fexcept_t saved;
   std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
   double v = std::strtod(text.c_str(), nullptr);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -505,4 +506,82 @@ TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
     expect_same_double(k.value, back);
     EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_EOL) << text;  // one token, nothing after it
   }
+}
+
+// Every literal converts as the C library's strtod converts its text: random literals of every
+// length and power of ten, the edges of 2^53 and of 10^22 (where the exact products end), zeros
+// and signs, checked to the bit.
+TEST(NumberToken, LiteralsConvertAsTheLibraryDoes) {
+  std::vector<std::string> texts = {"9007199254740991",
+                                    "9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740994",
+                                    "900719925474099.3",
+                                    "90071992547409.93e1",
+                                    "1e22",
+                                    "1e23",
+                                    "1e-22",
+                                    "1e-23",
+                                    "9007199254740992e22",
+                                    "9007199254740992e-22",
+                                    "9007199254740993e-22",
+                                    "0.000",
+                                    "-0",
+                                    "-0.0e5",
+                                    "000000000000000000001",
+                                    "0.1",
+                                    "0.3",
+                                    "-123.456e-7",
+                                    "1234567890123456789012345",
+                                    "4.5e-17",
+                                    "+7",
+                                    "1e308",
+                                    "1e-307",
+                                    "2.5e-308",
+                                    "5e-324",
+                                    "123456.789e-15",
+                                    "3.141592653589793",
+                                    "2.718281828459045e0",
+                                    "0.000000000000000000000001",
+                                    "100000000000000000000000e-1"};
+  std::mt19937_64 random(20261225);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (random() % 4 == 0) text += random() % 2 == 0 ? "-" : "+";
+    const int digits = 1 + static_cast<int>(random() % (random() % 3 == 0 ? 25 : 17));
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text +=
+          static_cast<char>('0' + (d == 0 && random() % 3 != 0 ? 1 + random() % 9 : random() % 10));
+    }
+    if (point == digits) text += '.';
+    switch (random() % 4) {
+      case 0: break;
+      case 1: text += 'e' + std::to_string(static_cast<int>(random() % 61) - 30); break;
+      case 2: text += "E+" + std::to_string(random() % 23); break;
+      default: text += 'e' + std::to_string(static_cast<int>(random() % 601) - 300); break;
+    }
+    texts.push_back(text);
+  }
+  std::string input;
+  for (const std::string& text : texts) input += text + "\n";
+  ScriptConsole s(input);
+  int converted = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const int status = next_token(s.c, KW_EMPTY);
+    const double expected = std::strtod(text.c_str(), nullptr);
+    if (std::isnormal(expected) && text.find("e-3") == std::string::npos &&
+        text.find("e3") == std::string::npos) {
+      EXPECT_NE(status, TOK_BAD);
+    }
+    if (status != TOK_BAD) {
+      EXPECT_TRUE(status == TOK_INT || status == TOK_REAL) << status;
+      expect_same_double(expected, s.c.token_value);
+      ++converted;
+    }
+    if (status != TOK_BAD) EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_EOL);
+  }
+  EXPECT_GT(converted, 15000);
 }

@@ -191,13 +191,16 @@ void stdio_host_flush(StdioHost& h) {
   write_out(h);
 }
 
+// The output goes out once this much has gathered (and before every wait for input).
+constexpr size_t OUT_FLUSH_SIZE = 8192;
+
 static void host_write(StdioHost& h, std::string_view bytes) {
   switch (h.output) {
     case ConsoleOutput::H19: h.out_buffer.append(bytes); break;
     case ConsoleOutput::SCREEN: tty_feed(h.screen, bytes, h.out_buffer); break;
     case ConsoleOutput::TRANSCRIPT: transcript_feed(h.transcript, bytes, h.out_buffer); break;
   }
-  if (h.out_buffer.size() >= 8192) stdio_host_flush(h);
+  if (h.out_buffer.size() >= OUT_FLUSH_SIZE) stdio_host_flush(h);
 }
 
 bool stdio_host_picture_size(const StdioHost& h, int& columns, int& rows, int& cell_w,
@@ -604,6 +607,9 @@ void stdio_host_connect(StdioHost& h, Host& host) {
 bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,
                       std::string& error) {
   if (!h.read_input) h.read_input = read_stdin;
+  // Room for a full buffer and a line more, taken once: grown by doubling, the buffer would copy
+  // itself into fresh memory (new pages) four times over.
+  h.out_buffer.reserve(OUT_FLUSH_SIZE + 1024);
   if (!h.write_output) h.write_output = write_all;
   h.stdin_terminal = !h.batch && ::isatty(STDIN_FILENO) == 1;
   h.stdout_terminal = !h.batch && ::isatty(STDOUT_FILENO) == 1;

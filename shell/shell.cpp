@@ -70,10 +70,9 @@ int run_session(Shell& s) {
     }
     try {
       command_cycle_step(s);
+      if (s.sh.quit) return 0;
     } catch (const BreakToPrompt&) {
       forget_typed_line(c);
-    } catch (const ProgramExit& exit) {
-      return exit.status;
     } catch (const EndOfInput&) {
       screen_close(c);
       return batch_status(c);
@@ -83,5 +82,5 @@ int run_session(Shell& s) {
 
 void cmd_quit(Shell& s) {
   screen_close(s.con);
-  throw ProgramExit{0};
+  s.sh.quit = true;
 }

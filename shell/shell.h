@@ -13,6 +13,7 @@ struct ShellState {
   std::string circuit_file;  ///< the file name typed after SAve, GET or DIRectory
   /// The circuit file loaded before the first prompt: a host path, or a name as GET takes one.
   std::string start_file;
+  bool quit = false;  ///< QUIT ran: the command cycle ends
 };
 
 // Everything a run of the program holds; a test creates a fresh one.
@@ -30,8 +31,3 @@ constexpr int EXIT_MESSAGE = 1;
 // the end of input; returns the exit status: 0, or EXIT_MESSAGE for a batch run that showed a
 // message (the first one ends it).
 int run_session(Shell& s);
-
-// Thrown by QUIT to leave the command cycle; run_session returns the status.
-struct ProgramExit {
-  int status;
-};

@@ -11,8 +11,26 @@
 
 #include "console/h19_stream.h"
 
+// The static programs carry glib's constructor in this section instead of running it at every
+// start (cmake/FerrolanStaticLink.cmake); elsewhere the section is absent and glib started
+// itself.
+extern "C" {
+extern void (*const __start_ferrolan_glib_init[])() __attribute__((weak));
+extern void (*const __stop_ferrolan_glib_init[])() __attribute__((weak));
+}
+
+// Runs the deferred constructor once, before the first call into the picture library.
+static void start_picture_library() {
+  static const bool started = [] {
+    for (auto* f = __start_ferrolan_glib_init; f != __stop_ferrolan_glib_init; ++f) (*f)();
+    return true;
+  }();
+  (void)started;
+}
+
 // chafa's sequences of the terminal the environment describes; the caller unrefs it.
 static ChafaTermInfo* detect_term_info(const std::vector<std::string>& environment) {
+  start_picture_library();
   std::vector<gchar*> envp;
   envp.reserve(environment.size() + 1);
   for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
@@ -201,6 +219,7 @@ static std::vector<std::uint8_t> canvas_pixels(const PageImage& image,
 // feeds, or one image.
 static std::string printed_canvas(const PageImage& image, const TermPictureSetup& setup, int width,
                                   int height) {
+  start_picture_library();
   ChafaSymbolMap* symbols = nullptr;
   ChafaCanvasConfig* config = canvas_config(setup, width, height, &symbols);
   int pixel_width = 0, pixel_height = 0;

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
-#include <system_error>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "console/input.h"
 #include "console/output.h"
@@ -473,9 +474,10 @@ void plot_finish(Plot& p, Console& c) {
 
 int highest_page_image(const std::string& dir) {
   int highest = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  while (const dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
     if (name.size() < 11 || name.compare(0, 4, "plot") != 0 ||
         name.compare(name.size() - 4, 4, ".png") != 0)
       continue;
@@ -483,14 +485,22 @@ int highest_page_image(const std::string& dir) {
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     highest = std::max(highest, std::stoi(digits));
   }
+  closedir(d);
   return highest;
+}
+
+// The directory and every missing one above it; failures are left for the save to meet.
+static void make_directories(const std::string& dir) {
+  for (size_t slash = dir.find('/', 1); slash != std::string::npos;
+       slash = dir.find('/', slash + 1))
+    ::mkdir(dir.substr(0, slash).c_str(), 0777);
+  ::mkdir(dir.c_str(), 0777);
 }
 
 // Saves the page as plotNNN.png in the directory, numbered on from the highest image there, so
 // no earlier image is replaced; false with saveError set when it cannot.
 static bool save_page(Plot& p, const char* dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  make_directories(dir);
   PageImage image = page_image(p.device);
   std::string path, error;
   // Each page takes a number of its own, saved or not; a number that another run took in the
@@ -500,9 +510,12 @@ static bool save_page(Plot& p, const char* dir) {
     p.lastImage = number;
     char name[32];
     std::snprintf(name, sizeof name, "plot%03d.png", number);
-    path = (std::filesystem::path(dir) / name).string();
+    path = dir;
+    if (path.back() != '/') path += '/';
+    path += name;
     if (write_png(image, path, &error, false)) return true;
-    if (!std::filesystem::exists(path, ec)) break;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) break;
   }
   p.saveError = path + ": " + error;
   return false;

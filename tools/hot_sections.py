@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+"""Writes the linker script that puts the code a usual run executes side by side.
+
+A static program's code pages come into memory one fault at a time, each fault mapping the
+64 KiB around it: the functions that starting, typing a circuit in, analysing it, writing the
+table and ending execute lie spread over some 25 such windows of the 2.5 MB of code. Listed
+first, in a section of their own, they fill three or four.
+
+  tools/hot_sections.py --binary build-rel/ferrolan --map build-rel/ferrolan.map \\
+      > cmake/hot_sections.ld
+
+The program is run under callgrind with the benchmark's jobs (QUIT, the 50-node ladder typed in
+and analysed); every function it executed is looked up in the linker's map (-Wl,-Map, linked
+with -ffunction-sections for the program's own code), and the input section that holds it is
+listed, as archive:member(section). Patterns that match nothing (another library build) are
+passed over by the linker, so a stale list costs only the ordering.
+"""
+import argparse
+import bisect
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# What every start executes outside valgrind's view: the entry point, and the C library's set-up
+# of the kernel's vDSO (valgrind offers none).
+NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_hash",
+               "_dl_add_to_namespace_list"]
+
+
+def bench_module():
+    spec = importlib.util.spec_from_file_location(
+        "bench_whole_process", os.path.join(ROOT, "tools", "bench_whole_process.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def job_inputs(work):
+    """The benchmark's typed jobs, as files."""
+    bench = bench_module()
+    paths = []
+    quit_path = os.path.join(work, "quit.txt")
+    bench.write(quit_path, ["QUIT"])
+    paths.append(quit_path)
+    typed, _, _ = bench.typed_network("ladder", 50)
+    ladder = os.path.join(work, "ladder50.txt")
+    bench.write(ladder, typed + ["", "A F", "LIN 1M 100M 495K", "", "AN", "QUIT"])
+    paths.append(ladder)
+    return paths
+
+
+def executed_functions(binary, inputs, work):
+    """The names (demangled) of every function the runs executed."""
+    names = set()
+    for i, path in enumerate(inputs):
+        out = os.path.join(work, "callgrind.%d" % i)
+        with open(path) as stdin, open(os.devnull, "w") as devnull:
+            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, binary],
+                           stdin=stdin, stdout=devnull, stderr=devnull, check=True, cwd=work,
+                           env=dict(os.environ, TERM="h19"))
+        text = subprocess.run(["callgrind_annotate", "--threshold=100", "--inclusive=yes", out],
+                              capture_output=True, text=True, check=True).stdout
+        for line in text.splitlines():
+            m = re.match(r"\s*[\d,]+ \([ \d.%]+\)\s+\S*?:(.*) \[[^\]]*\]$", line)
+            if m:
+                names.add(re.sub(r"'\d+$", "", m.group(1)))
+    return names
+
+
+def function_addresses(binary, names):
+    """The addresses of the named functions (every one of a name that several files define)."""
+    text = subprocess.run(["nm", "--demangle", binary], capture_output=True, text=True,
+                          check=True).stdout
+    addresses = []
+    for line in text.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3 and parts[1] in "tTwWi" and parts[2] in names:
+            addresses.append(int(parts[0], 16))
+    return sorted(set(addresses))
+
+
+def code_sections(map_path):
+    """(start, size, file, section) of every input section of the output sections of code."""
+    sections = []
+    output = None
+    pending = None
+    with open(map_path) as f:
+        for line in f:
+            m = re.match(r"^(\.\S+)", line)
+            if m:
+                output = m.group(1)
+                continue
+            if output not in (".text", ".text.ferrolan_hot"):
+                continue
+            m = re.match(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+) (\S.*)$", line)
+            if m:
+                sections.append((int(m.group(2), 16), int(m.group(3), 16), m.group(4).strip(),
+                                 m.group(1)))
+                pending = None
+                continue
+            m = re.match(r"^ (\.text\S*)$", line)
+            if m:
+                pending = m.group(1)
+                continue
+            m = re.match(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+) (\S.*)$", line)
+            if m and pending:
+                sections.append((int(m.group(1), 16), int(m.group(2), 16), m.group(3).strip(),
+                                 pending))
+            pending = None
+    return sorted(s for s in sections if s[1] > 0)
+
+
+def file_pattern(path):
+    """archive:member, or the object file's name, as a linker script names an input file."""
+    m = re.match(r"^(.*)\((.*)\)$", path)
+    if m:
+        return "*%s:%s" % (os.path.basename(m.group(1)), m.group(2))
+    return "*" + os.path.basename(path)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--binary", required=True)
+    p.add_argument("--map", required=True)
+    args = p.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        names = executed_functions(os.path.abspath(args.binary), job_inputs(work), work)
+    addresses = function_addresses(args.binary, names | set(NATIVE_ONLY))
+    sections = code_sections(args.map)
+    starts = [s[0] for s in sections]
+    chosen = []
+    for address in addresses:
+        i = bisect.bisect_right(starts, address) - 1
+        if i >= 0 and address < sections[i][0] + sections[i][1]:
+            entry = "%s(%s)" % (file_pattern(sections[i][2]), sections[i][3])
+            if entry not in chosen:
+                chosen.append(entry)
+    # valgrind's processor has no AVX-512: the C library's string functions ran in their AVX2
+    # versions, where the machine runs the EVEX or AVX-512 ones of the same object family.
+    stems = set()
+    for entry in chosen:
+        m = re.match(r"^\*libc\.a:([a-z]+)-(avx|sse|evex)", entry)
+        if m:
+            stems.add(m.group(1))
+    for s in sections:
+        m = re.match(r"^.*libc\.a\(([a-z]+)-[a-z0-9-]*(evex|avx512)[a-z0-9-]*\.o\)$", s[2])
+        if m and m.group(1) in stems:
+            entry = "%s(%s)" % (file_pattern(s[2]), s[3])
+            if entry not in chosen:
+                chosen.append(entry)
+    size = sum(s[1] for s in sections
+               if "%s(%s)" % (file_pattern(s[2]), s[3]) in set(chosen))
+    print("/* The code a usual run executes, side by side: written by tools/hot_sections.py")
+    print("   (%d input sections, %d bytes). */" % (len(chosen), size))
+    print("SECTIONS")
+    print("{")
+    print("  .text.ferrolan_hot :")
+    print("  {")
+    for entry in chosen:
+        print("    " + entry)
+    print("  }")
+    print("}")
+    print("INSERT BEFORE .text;")
+    print("%d input sections, %d bytes" % (len(chosen), size), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
