@@ -43,6 +43,8 @@ bool map_nodes(Analysis& a, const Circuit& circuit) {
   return true;
 }
 
+static void make_plan(Analysis& a);
+
 bool allocate_matrix(Analysis& a) {
   a.size = a.map.highestIndex + 1;
   a.half = (a.size + 1) & ~1;  // keeps the imaginary parts on the same 16-byte alignment
@@ -80,6 +82,8 @@ bool allocate_matrix(Analysis& a) {
   int count = 0;
   for (int i = 1; i <= h; ++i) count += std::popcount(a.stampWritten[i] & columns);
   a.denseStamps = 2 * count >= h * h;
+  prepare_stamps(a);
+  make_plan(a);
   return true;
 }
 
@@ -415,36 +419,156 @@ static void rows_home(Analysis& a) {
   }
 }
 
-void build_matrix(Analysis& a, Elimination how) {
+// The planned elimination (PlanStep) gives the skipping elimination's bits:
+// - Its written columns hold, at every row index and whatever rows the pivot choices have
+//   exchanged, every column the skipping elimination has written there: the rows that a step's
+//   choice may exchange all take the union of their columns. An entry outside them is (+0, +0).
+// - The pivot choice visits the same rows in the same order, and the rows it adds hold (+0, +0)
+//   in column k, which beats no pivot. So the same rows are exchanged.
+// - Where the pivot is finite and not zero and the pivot row's entries are finite, a row whose
+//   entry in column k is (+0, +0) has a multiplier of zeros, and subtracting its products
+//   changes no entry (x - z == x for every entry x, never a negative zero, and every zero z);
+//   so does subtracting the zero products of the columns the pivot row has not written. The
+//   skipping elimination leaves those out; the plan carries them out.
+// - A point with a zero or non-finite pivot, pivot row entry or multiplier anywhere is solved
+//   again by the skipping elimination: that is where the two part.
+
+// The rows a pivot choice may exchange (candidates, and row k) all take the union of their
+// written columns.
+static void plan_exchanges(uint64_t* written, int k, uint64_t candidates) {
+  uint64_t all = written[k];
+  for (uint64_t m = candidates; m != 0; m &= m - 1) all |= written[std::countr_zero(m)];
+  for (uint64_t m = candidates; m != 0; m &= m - 1) written[std::countr_zero(m)] = all;
+  written[k] = all;
+}
+
+// The rows lowest..k-1 that may hold column k.
+static uint64_t plan_rows(const uint64_t* written, int k, int lowest) {
+  uint64_t rows = 0;
+  for (int i = lowest; i < k; ++i) rows |= ((written[i] >> k) & 1) << i;
+  return rows;
+}
+
+static void make_plan(Analysis& a) {
+  a.plan.clear();
+  a.planIndices.clear();
+  a.planTaken = 0;
+  a.planLeft = 0;
+  if (a.denseStamps) return;
+  uint64_t w[MAX_NODE_INDEX + 1];
+  std::memcpy(w, a.stampWritten, sizeof(uint64_t) * static_cast<size_t>(a.size));
+  const auto add_rows = [&](uint64_t m) {
+    for (; m != 0; m ^= uint64_t{1} << (63 - std::countl_zero(m))) {
+      a.planIndices.push_back(63 - std::countl_zero(m));
+    }
+    return static_cast<int>(a.planIndices.size());
+  };
+  for (int k = a.map.highestIndex; k >= 3; --k) {
+    PlanStep s;
+    s.k = k;
+    s.candidates = static_cast<int>(a.planIndices.size());
+    const uint64_t candidates = plan_rows(w, k, 3);
+    s.candidatesEnd = add_rows(candidates);
+    plan_exchanges(w, k, candidates);
+    s.rows = s.candidatesEnd;
+    const uint64_t rows = plan_rows(w, k, 1);
+    s.rowsEnd = add_rows(rows);
+    s.columns = s.rowsEnd;
+    const uint64_t live = ((uint64_t{1} << k) - 1) & ~uint64_t{1};
+    const uint64_t columns = w[k] & live;
+    for (uint64_t m = columns; m != 0; m &= m - 1) a.planIndices.push_back(std::countr_zero(m));
+    s.columnsEnd = static_cast<int>(a.planIndices.size());
+    s.dense = 2 * (s.columnsEnd - s.columns) >= k - 1;
+    s.written = s.dense ? live : columns;
+    for (uint64_t m = rows; m != 0; m &= m - 1) w[std::countr_zero(m)] |= columns;
+    a.plan.push_back(s);
+  }
+}
+
+// Whether a double is infinite or not a number, as a 0 or 1 to gather over many.
+static inline uint64_t not_finite(double x) {
+  constexpr uint64_t EXPONENT = 0x7FF0000000000000ULL;
+  return (~std::bit_cast<uint64_t>(x) & EXPONENT) == 0;
+}
+
+// The plan's steps on a's rows; false when a pivot, a pivot row entry or a multiplier was zero
+// or not finite (the results are then not the skipping elimination's).
+static bool run_plan(Analysis& a) {
+  const int h = a.half;
+  const int* index = a.planIndices.data();
+  double** const rows = a.rows;
+  uint64_t* const written = a.written;
+  uint64_t bad = 0;
+  for (const PlanStep& s : a.plan) {
+    const int k = s.k;
+    Wide square = sq_magnitude(a, k, k);
+    for (int c = s.candidates; c < s.candidatesEnd; ++c) {
+      const int i = index[c];
+      const Wide m = sq_magnitude(a, i, k);
+      if (beats(m, square)) {
+        exchange_rows(a, k, i);
+        square = m;
+      }
+    }
+    const double* kr = rows[k];
+    const double* ki = rows[k] + h;
+    const Complex pivot = {kr[k], ki[k]};
+    // A zero pivot has a zero square (formed wide, it cannot vanish otherwise), a non-finite one
+    // a non-finite square.
+    bad |= static_cast<uint64_t>(!(square != 0 && square - square == 0));
+    for (int c = s.columns; c < s.columnsEnd; ++c) {
+      bad |= not_finite(kr[index[c]]) | not_finite(ki[index[c]]);
+    }
+    for (int r = s.rows; r < s.rowsEnd; ++r) {
+      const int i = index[r];
+      double* yr = rows[i];
+      double* yi = rows[i] + h;
+      const Complex t = c_div_squared({yr[k], yi[k]}, pivot, square);
+      bad |= not_finite(t.re) | not_finite(t.im);
+      written[i] |= s.written;
+      if (s.dense) {
+        update_range(yr, yi, kr, ki, t, 1, k);
+        continue;
+      }
+      for (int c = s.columns; c < s.columnsEnd; ++c) {
+        const int j = index[c];
+        const Complex u = c_mul(t, {kr[j], ki[j]});
+        yr[j] = yr[j] - u.re;
+        yi[j] = yi[j] - u.im;
+      }
+    }
+  }
+  return bad == 0;
+}
+
+// The matrix cleared and every element stamped at a.frequency, the rows at their places.
+static void clear_and_stamp(Analysis& a, Elimination how) {
   if (how == Elimination::PLAIN) {
     clear_all(a);
   } else {
     clear_written(a);
   }
   rows_home(a);
+  stamp_elements(a);
+}
+
+// Whether the plan is worth beginning: not where it has had to be left at most points so far (a
+// node without a path to ground, say, is a zero pivot at every frequency).
+static bool plan_pays(const Analysis& a) {
+  return !a.plan.empty() && (a.planTaken < 16 || 4 * a.planLeft <= a.planTaken);
+}
+
+// The point solved again by the skipping elimination, after a plan that did not hold (its rows
+// record what it wrote, as the skipping elimination's do).
+static void skip_again(Analysis& a) {
+  ++a.planLeft;
+  clear_and_stamp(a, Elimination::SKIPPING);
+  std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
+  for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
+}
+
+static void read_port(Analysis& a) {
   const Circuit& circuit = *a.circuit;
-  const size_t count = circuit.elements.size();
-  for (size_t e = 0; e < count; ++e) {
-    stamp_select(a, e);
-    stamp_element(a, circuit.elements[e]);
-  }
-  // The plain loops record every entry they write, so the next clear of the written entries
-  // still leaves the whole matrix at (+0, +0).
-  if (how == Elimination::FAST && a.denseStamps) {
-    eliminate_dense(a);
-  } else if (how == Elimination::PLAIN) {
-    for (int k = a.map.highestIndex; k >= 3; --k) {
-      choose_pivot_plain(a, k);
-      eliminate_node_plain(a, k);
-    }
-  } else {
-    // The column sets of the stamps' entries, known once per analysis (index_columns would
-    // give the same from the rows just brought home).
-    std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
-    for (int k = a.map.highestIndex; k >= 3; --k) {
-      eliminate_sparse(a, k, choose_pivot_sparse(a, k));
-    }
-  }
   TwoPort& t = a.port;
   t.y11 = entry(a, 1, 1);
   t.y12 = entry(a, 1, 2);
@@ -455,4 +579,29 @@ void build_matrix(Analysis& a, Elimination how) {
   t.y22l = {t.y22.re + circuit.load.conductance, t.y22.im};
   t.zin = port_impedance(t.y11, t.y22l, t.p);
   t.zout = port_impedance(t.y22, t.y11s, t.p);
+}
+
+void build_matrix(Analysis& a, Elimination how) {
+  clear_and_stamp(a, how);
+  // The plain loops record every entry they write, so the next clear of the written entries
+  // still leaves the whole matrix at (+0, +0).
+  if (how == Elimination::FAST && a.denseStamps) {
+    eliminate_dense(a);
+  } else if (how == Elimination::PLAIN) {
+    for (int k = a.map.highestIndex; k >= 3; --k) {
+      choose_pivot_plain(a, k);
+      eliminate_node_plain(a, k);
+    }
+  } else if (how == Elimination::FAST && plan_pays(a)) {
+    ++a.planTaken;
+    if (!run_plan(a)) skip_again(a);
+  } else {
+    // The column sets of the stamps' entries, known once per analysis (index_columns would
+    // give the same from the rows just brought home).
+    std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
+    for (int k = a.map.highestIndex; k >= 3; --k) {
+      eliminate_sparse(a, k, choose_pivot_sparse(a, k));
+    }
+  }
+  read_port(a);
 }

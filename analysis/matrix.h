@@ -42,12 +42,37 @@ struct ElementNodes {
   uint8_t stamped[4];  ///< per row field: the column fields its type stamps (bit c for field c)
 };
 
+// An element as the points stamp it (prepare_stamps): a resistor, and a capacitor or an inductor
+// without Q, directly at the places of its four entries; any other by its model. The values are
+// read at every point (TUne changes them between points).
+enum class QuickKind : uint8_t { MODEL, RESISTOR, CAPACITOR, INDUCTOR };
+struct QuickStamp {
+  QuickKind kind;
+  int element;           ///< its position in the list
+  const double* values;  ///< the element's values
+  int place[4];  ///< the entries (0, 0), (0, 1), (1, 0), (1, 1) of its fields, as ElementNodes::at
+};
+
 // How build_matrix reduces the matrix. PLAIN is the reference loop, touching every entry of
 // every row; SKIPPING skips the updates that provably change no bit (see eliminate_node);
 // FAST takes the plain loops when the stamps fill at least half of the rows (nothing is left
-// to skip there, and the bookkeeping costs more than it saves), SKIPPING otherwise. All three
-// give the same bits.
+// to skip there, and the bookkeeping costs more than it saves), and otherwise the skipping
+// elimination as planned once per analysis (see PlanStep), SKIPPING from the first step with a
+// zero or non-finite pivot, pivot row entry or multiplier. All three give the same bits.
 enum class Elimination { FAST, PLAIN, SKIPPING };
+
+// One node's step of the skipping elimination, worked out once per analysis from the entries
+// the stamps write (allocate_matrix), whatever rows the pivot choices exchange: the step's row
+// and column sets are those any sequence of pivot choices could leave written, so that the
+// step's work does not depend on the frequency. Indices are rows and columns of the matrix.
+struct PlanStep {
+  int k;                          ///< the node eliminated
+  int candidates, candidatesEnd;  ///< in planIndices: rows k-1..3 that may hold column k
+  int rows, rowsEnd;              ///< in planIndices: rows k-1..1 that may hold column k
+  int columns, columnsEnd;        ///< in planIndices: columns 1..k-1 the pivot row may hold
+  uint64_t written;               ///< the columns the update writes (1..k-1 when dense)
+  bool dense;                     ///< the update takes columns 1..k-1 as one range
+};
 
 // The state of one analysis. Row i is rows[i]: the real parts of its entries at [0, size) and
 // the imaginary parts at [half, half + size). Rows are exchanged by swapping references.
@@ -55,6 +80,7 @@ struct Analysis {
   const Circuit* circuit = nullptr;
   NodeMap map;
   std::vector<ElementNodes> nodes;                 ///< per element, in list order
+  std::vector<QuickStamp> stamps;                  ///< per element, in list order
   int size = 0;                                    ///< highestIndex + 1 rows and columns
   int half = 0;                                    ///< offset of the imaginary parts within a row
   std::unique_ptr<double[]> storage;               ///< all rows, obtained once per analysis
@@ -69,6 +95,10 @@ struct Analysis {
   double omega = 0.0;                            ///< 6.283185307179586 * frequency
   const int (*at)[4] = nullptr;                  ///< the places of the element being stamped
   TwoPort port;                                  ///< the result of the last build_matrix
+  std::vector<PlanStep> plan;                    ///< empty for dense stamps
+  std::vector<int> planIndices;
+  long planTaken = 0;  ///< points begun by the plan
+  long planLeft = 0;   ///< of those, points solved again by the skipping elimination
 };
 
 // The index of a node number, searching indices 0..highestIndex upward; -1 when absent.

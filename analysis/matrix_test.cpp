@@ -224,6 +224,9 @@ TEST(FastElimination, BitForBitThePlainEliminationOnRandomCircuits) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int nonFinite = 0;
   int negativeZeros = 0;
+  int planned = 0;           // points the fast elimination took by its plan to the end
+  int plannedExchanged = 0;  // of those, points whose pivot choices exchanged rows
+  int solvedAgain = 0;       // points the plan left to the skipping elimination
   for (int trial = 0; trial < 1500; ++trial) {
     // Sparse and dense ones: from a handful of elements on many nodes to many on few.
     const int nodes = 3 + static_cast<int>(unit(rng) * 47);
@@ -243,12 +246,26 @@ TEST(FastElimination, BitForBitThePlainEliminationOnRandomCircuits) {
       set_frequency(fast, point);
       set_frequency(skipping, point);
       set_frequency(plain, point);
+      const long left = fast.planLeft;
       build_matrix(fast, Elimination::FAST);
       build_matrix(skipping, Elimination::SKIPPING);
       build_matrix(plain, Elimination::PLAIN);
       expect_same_two_port(fast.port, plain.port);
       expect_same_two_port(skipping.port, plain.port);
       if (!std::isfinite(plain.port.zin.re)) ++nonFinite;
+      if (!fast.plan.empty()) {
+        if (fast.planLeft != left) {
+          ++solvedAgain;
+        } else {
+          ++planned;
+          for (int i = 0; i < fast.size; ++i) {
+            if (fast.rows[i] != fast.base + 2 * static_cast<size_t>(fast.half * i)) {
+              ++plannedExchanged;
+              break;
+            }
+          }
+        }
+      }
       for (int i = 0; i < plain.size; ++i) {
         for (int j = 0; j < plain.size; ++j) {
           const Complex y = entry(plain, i, j);
@@ -260,9 +277,13 @@ TEST(FastElimination, BitForBitThePlainEliminationOnRandomCircuits) {
       if (HasFailure()) return;
     }
   }
-  // The trials reach the undefined cases too, and never a negative zero in the matrix.
+  // The trials reach the undefined cases too, and never a negative zero in the matrix; the
+  // plan is taken to the end, with and without exchanges, and left where it does not hold.
   EXPECT_GT(nonFinite, 10);
   EXPECT_EQ(negativeZeros, 0);
+  EXPECT_GT(planned, 100);
+  EXPECT_GT(plannedExchanged, 50);
+  EXPECT_GT(solvedAgain, 10);
 }
 
 TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
@@ -285,6 +306,35 @@ TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
         }
       }
     }
+  }
+}
+
+TEST(FastElimination, ThePlanHoldsOnALadderAndIsGivenUpWhereItNeverHolds) {
+  // The ladder's pivots leave the diagonal above about 70 MHz: the plan holds at every point.
+  // Node 30 of the other is a zero pivot at every frequency (its resistors cancel): after the
+  // first points the plan is not begun again.
+  Circuit never = lc_ladder(20, 100e-9, 40e-12);
+  for (Element e : {res(30, 0, 50), res(30, 0, -50), res(5, 30, 50), res(5, 30, -50)}) {
+    never.elements.push_back(e);
+  }
+  for (bool holds : {true, false}) {
+    const Circuit c = holds ? lc_ladder(50, 100e-9, 40e-12) : never;
+    Analysis fast, plain;
+    ASSERT_TRUE(map_nodes(fast, c));
+    ASSERT_TRUE(map_nodes(plain, c));
+    ASSERT_TRUE(allocate_matrix(fast));
+    ASSERT_TRUE(allocate_matrix(plain));
+    int points = 0;
+    for (double f = 1e6; f < 1e8; f += 2.47e6, ++points) {
+      set_frequency(fast, f);
+      set_frequency(plain, f);
+      build_matrix(fast, Elimination::FAST);
+      build_matrix(plain, Elimination::PLAIN);
+      expect_same_two_port(fast.port, plain.port);
+    }
+    ASSERT_FALSE(fast.plan.empty());
+    EXPECT_EQ(fast.planTaken, holds ? points : 16);
+    EXPECT_EQ(fast.planLeft, holds ? 0 : 16);
   }
 }
 

@@ -257,6 +257,51 @@ void stamped_fields(int type, uint8_t stamped[4]) {
   for (int r = 0; r < 4; ++r) stamped[r] = rows[r];
 }
 
+void prepare_stamps(Analysis& a) {
+  const std::vector<Element>& elements = a.circuit->elements;
+  a.stamps.clear();
+  a.stamps.reserve(elements.size());
+  for (size_t e = 0; e < elements.size(); ++e) {
+    const Element& x = elements[e];
+    const ElementNodes& n = a.nodes[e];
+    QuickKind kind = QuickKind::MODEL;
+    if (x.type == EL_RES) kind = QuickKind::RESISTOR;
+    if (x.type == EL_CAP) kind = QuickKind::CAPACITOR;
+    if (x.type == EL_IND) kind = QuickKind::INDUCTOR;
+    a.stamps.push_back(
+        {kind, static_cast<int>(e), x.values, {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}});
+  }
+}
+
+// +v on the diagonal entries, -v on the others, in stamp_conductance's order.
+static inline void stamp_quick(double* base, const int* place, double v) {
+  base[place[0]] = base[place[0]] + v;
+  base[place[1]] = base[place[1]] - v;
+  base[place[2]] = base[place[2]] - v;
+  base[place[3]] = base[place[3]] + v;
+}
+
+// stamp_res, and stamp_cap and stamp_ind without Q, at the element's places.
+void stamp_elements(Analysis& a) {
+  double* const re = a.base;
+  double* const im = a.base + a.half;
+  const double omega = a.omega;
+  const Element* elements = a.circuit->elements.data();
+  for (const QuickStamp& q : a.stamps) {
+    const double* v = q.values;
+    if (q.kind == QuickKind::RESISTOR) {
+      stamp_quick(re, q.place, 1 / v[0]);
+    } else if (q.kind == QuickKind::CAPACITOR && v[1] == NOT_GIVEN) {
+      stamp_quick(im, q.place, v[0] * omega);
+    } else if (q.kind == QuickKind::INDUCTOR && v[1] == NOT_GIVEN) {
+      stamp_quick(im, q.place, -1 / (v[0] * omega));
+    } else {
+      stamp_select(a, static_cast<size_t>(q.element));
+      stamp_element(a, elements[q.element]);
+    }
+  }
+}
+
 void stamp_element(Analysis& a, const Element& e) {
   switch (e.type) {
     case EL_RES: stamp_res(a, e); break;

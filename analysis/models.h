@@ -7,6 +7,11 @@
 // Adds the element's admittances at a.frequency by the model of its type; a type outside
 // 1..11 adds nothing. Zero divisors are not tested: they stamp infinities or not-a-numbers.
 void stamp_element(Analysis& a, const Element& e);
+// The elements' QuickStamp records, once per analysis (allocate_matrix).
+void prepare_stamps(Analysis& a);
+// Every element stamped at a.frequency, in list order: the same operations on the same entries
+// as stamp_element.
+void stamp_elements(Analysis& a);
 // The entries an element type stamps whatever its values and the frequency: for each row field
 // r, bit c of stamped[r] is set when the type writes the entry of column field c.
 void stamped_fields(int type, uint8_t stamped[4]);

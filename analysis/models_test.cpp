@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <random>
 
 #include "tests/engine_circuits.h"
 
@@ -354,5 +357,38 @@ TEST(StampElement, EveryStampedEntryIsAmongItsTypesFields) {
       }
     }
     for (int r = 0; r < 4; ++r) EXPECT_EQ(seen[r], fields[r]) << "row field " << r;
+  }
+}
+
+// stamp_elements gives every entry the bits of stamp_element taken element by element, on
+// random circuits of every type (resistors, and capacitors and inductors with and without Q,
+// among them, on shared nodes and between a node and itself), and after their values change.
+TEST(StampElement, AllElementsAtOnceAsOneByOne) {
+  std::mt19937_64 rng(20261225);
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    Circuit c = random_circuit(rng, 3 + trial % 12, 1 + trial % 40);
+    Analysis quick, one;
+    if (!map_nodes(quick, c)) continue;
+    ASSERT_TRUE(map_nodes(one, c));
+    ASSERT_TRUE(allocate_matrix(quick));
+    ASSERT_TRUE(allocate_matrix(one));
+    for (int change = 0; change < 2; ++change) {
+      const double f = 1e3 * (trial + 1) * (change + 1);
+      set_frequency(quick, f);
+      set_frequency(one, f);
+      std::fill_n(quick.base, 2 * quick.half * quick.size, 0.0);
+      std::fill_n(one.base, 2 * one.half * one.size, 0.0);
+      stamp_elements(quick);
+      for (size_t e = 0; e < c.elements.size(); ++e) {
+        stamp_select(one, e);
+        stamp_element(one, c.elements[e]);
+      }
+      for (int i = 0; i < 2 * quick.half * quick.size; ++i) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(quick.base[i]), std::bit_cast<uint64_t>(one.base[i]))
+            << "place " << i;
+      }
+      for (Element& e : c.elements) e.values[0] = -e.values[0] * 1.5;  // as TUne changes them
+    }
   }
 }
