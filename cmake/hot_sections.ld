@@ -1,5 +1,5 @@
-/* The code a usual run executes, side by side: written by tools/hot_sections.py
-   (294 input sections, 295866 bytes). */
+/* The code a usual run executes, and its files' data, side by side: written by
+   tools/hot_sections.py (295 input sections of code, 303091 bytes). */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -254,10 +254,7 @@ SECTIONS
     *libferrolan_core.a:matrix.cpp.o(.text._Z11free_matrixR8Analysis)
     *libferrolan_core.a:matrix.cpp.o(.text._Z13set_frequencyR8Analysisd)
     *libferrolan_core.a:matrix.cpp.o(.text._Z12build_matrixR8Analysis11Elimination)
-    *libferrolan_core.a:models.cpp.o(.text._Z9stamp_capR8AnalysisRK7Element)
-    *libferrolan_core.a:models.cpp.o(.text._Z9stamp_indR8AnalysisRK7Element)
     *libferrolan_core.a:models.cpp.o(.text._Z14stamped_fieldsiPh)
-    *libferrolan_core.a:models.cpp.o(.text._Z13stamp_elementR8AnalysisRK7Element)
     *libferrolan_core.a:responses.cpp.o(.text._Z13port_responsei7Complex11Termination)
     *libferrolan_core.a:responses.cpp.o(.text._Z13gain_responseRK7TwoPortidd)
     *libferrolan_core.a:responses.cpp.o(.text._Z17compute_responsesRK7TwoPortRK7Circuitd)
@@ -282,6 +279,10 @@ SECTIONS
     *libc.a:dl-object.o(.text)
     *libc.a:dl-setup_hash.o(.text)
     *libc.a:dl-lookup.o(.text)
+    *libferrolan_core.a:matrix.cpp.o(.text._ZL15clear_and_stampR8Analysis11Elimination)
+    *libferrolan_core.a:matrix.cpp.o(.text._ZL9make_planR8Analysis)
+    *libferrolan_core.a:models.cpp.o(.text._Z14prepare_stampsR8Analysis)
+    *libferrolan_core.a:models.cpp.o(.text._Z14stamp_elementsR8Analysis)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)
@@ -301,3 +302,64 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+SECTIONS
+{
+  .data.ferrolan_hot :
+  {
+    *rcrt1.o(.data)
+    *libferrolan_core.a:main.cpp.o(.data.rel.local.DW.ref.__gxx_personality_v0)
+    *libferrolan_core.a:shell.cpp.o(.data.rel.local.DW.ref._ZTI10EndOfInput)
+    *libferrolan_core.a:shell.cpp.o(.data.rel.local.DW.ref._ZTI13BreakToPrompt)
+    *libferrolan_core.a:driver.cpp.o(.data.rel.local.DW.ref._ZTISt12system_error)
+    *libferrolan_core.a:entry.cpp.o(.data.rel.local.DW.ref._ZTI12BreakToEntry)
+    *libferrolan_core.a:entry.cpp.o(.data.rel.local.DW.ref._ZTISt9bad_alloc)
+    *libstdc++.a:system_error.o(.data.rel.local._ZN12_GLOBAL__N_124system_category_instanceE)
+    *libstdc++.a:system_error.o(.data.rel.local._ZN12_GLOBAL__N_125generic_category_instanceE)
+    *libc.a:libc-start.o(.data)
+    *libc.a:cxa_atexit.o(.data.rel.local)
+    *libc.a:iofclose.o(.data.rel.local.DW.ref.__gcc_personality_v0)
+    *libc.a:pthread_mutex_conf.o(.data)
+    *libc.a:malloc.o(.data)
+    *libc.a:malloc.o(.data.rel.local)
+    *libc.a:tzset.o(.data.rel.local)
+    *libc.a:init-misc.o(.data.rel.local)
+    *libc.a:dl-support.o(.data)
+    *libc.a:dl-support.o(.data.rel.local)
+    *libc.a:elision-conf.o(.data)
+    *libc.a:enbl-secure.o(.data)
+  }
+}
+INSERT BEFORE .data;
+SECTIONS
+{
+  .bss.ferrolan_hot :
+  {
+    *libferrolan_core.a:host_files.cpp.o(.bss)
+    *libferrolan_core.a:host_stdio.cpp.o(.bss)
+    *libferrolan_core.a:line_editor.cpp.o(.bss)
+    *libferrolan_core.a:driver.cpp.o(.bss._ZZNSt8__detail18__waiter_pool_base6_S_forEPKvE3__w)
+    *libferrolan_core.a:matrix.cpp.o(.bss)
+    *libstdc++.a:eh_alloc.o(.bss._ZN12_GLOBAL__N_114emergency_poolE)
+    *libc.a:libc-start.o(.bss)
+    *libc.a:libc-tls.o(.bss)
+    *libc.a:cxa_atexit.o(.bss)
+    *libc.a:exit.o(.bss)
+    *libc.a:genops.o(.bss)
+    *libc.a:malloc.o(.bss)
+    *libc.a:localtime.o(.bss)
+    *libc.a:tzset.o(.bss)
+    *libc.a:tzfile.o(.bss)
+    *libc.a:brk.o(.bss)
+    *libc.a:dl-find_object.o(.bss)
+    *libc.a:dl-load.o(.bss)
+    *libc.a:dl-tls.o(.bss)
+    *libc.a:dl-tls_init_tp.o(.bss)
+    *libc.a:dl-support.o(.bss)
+    *libc.a:init-first.o(.bss)
+    *libc.a:stdfiles.o(.bss)
+    *libc.a:lowlevellock.o(.bss)
+    *libc.a:environ.o(.bss)
+    *libc.a:dl-debug-symbols.o(.bss)
+  }
+}
+INSERT BEFORE .bss;

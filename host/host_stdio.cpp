@@ -485,11 +485,19 @@ static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   return result;
 }
 
-static int host_read_char(StdioHost& h) {
+[[gnu::noinline]] static int read_char_by_output(StdioHost& h) {
   if (h.output == ConsoleOutput::TRANSCRIPT) return read_transcript_char(h);
   if (h.screen.hidden && h.stdin_terminal) return read_picture_key(h);
   if (h.line_editing) return read_edited_char(h);
   return read_raw_char(h);
+}
+
+// The usual byte of a script on the H19 stream: one already read, with no output waiting for the
+// flush that comes before a read (read_raw_char's own first steps, in a few instructions).
+static int host_read_char(StdioHost& h) {
+  if (h.output == ConsoleOutput::H19 && h.out_buffer.empty() && h.in_pos < h.in_data.size())
+    return static_cast<unsigned char>(h.in_data[h.in_pos++]);
+  return read_char_by_output(h);
 }
 
 // A key at a wait. Without a limit it is the next input byte; a wait with a limit is kept only

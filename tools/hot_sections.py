@@ -28,6 +28,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # What every start executes outside valgrind's view: the entry point, and the C library's set-up
 # of the kernel's vDSO (valgrind offers none).
+DATA_SECTION_MAX = 4096  # bytes: a larger data section stays where it was
+
+# Data every start writes that belongs to files without code of their own in the list (found
+# with perf record -e page-faults -d).
+TOUCHED_DATA = ["environ", "_IO_stdfile_0_lock", "_IO_stdfile_1_lock", "_IO_stdfile_2_lock",
+                "__libc_enable_secure", "_r_debug_extended", "__pthread_force_elision",
+                "_dl_main_map"]
+
 NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_hash",
                "_dl_add_to_namespace_list"]
 
@@ -72,20 +80,20 @@ def executed_functions(binary, inputs, work):
     return names
 
 
-def function_addresses(binary, names):
+def function_addresses(binary, names, kinds="tTwWi"):
     """The addresses of the named functions (every one of a name that several files define)."""
     text = subprocess.run(["nm", "--demangle", binary], capture_output=True, text=True,
                           check=True).stdout
     addresses = []
     for line in text.splitlines():
         parts = line.split(" ", 2)
-        if len(parts) == 3 and parts[1] in "tTwWi" and parts[2] in names:
+        if len(parts) == 3 and parts[1] in kinds and parts[2] in names:
             addresses.append(int(parts[0], 16))
     return sorted(set(addresses))
 
 
-def code_sections(map_path):
-    """(start, size, file, section) of every input section of the output sections of code."""
+def input_sections(map_path, outputs=(".text", ".text.ferrolan_hot")):
+    """(start, size, file, section) of every input section of the named output sections."""
     sections = []
     output = None
     pending = None
@@ -95,15 +103,15 @@ def code_sections(map_path):
             if m:
                 output = m.group(1)
                 continue
-            if output not in (".text", ".text.ferrolan_hot"):
+            if output not in outputs:
                 continue
-            m = re.match(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+) (\S.*)$", line)
+            m = re.match(r"^ (\.\S+|COMMON)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+) (\S.*)$", line)
             if m:
                 sections.append((int(m.group(2), 16), int(m.group(3), 16), m.group(4).strip(),
                                  m.group(1)))
                 pending = None
                 continue
-            m = re.match(r"^ (\.text\S*)$", line)
+            m = re.match(r"^ (\.\S+)$", line)
             if m:
                 pending = m.group(1)
                 continue
@@ -131,7 +139,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         names = executed_functions(os.path.abspath(args.binary), job_inputs(work), work)
     addresses = function_addresses(args.binary, names | set(NATIVE_ONLY))
-    sections = code_sections(args.map)
+    sections = input_sections(args.map)
     starts = [s[0] for s in sections]
     chosen = []
     for address in addresses:
@@ -155,18 +163,39 @@ def main():
                 chosen.append(entry)
     size = sum(s[1] for s in sections
                if "%s(%s)" % (file_pattern(s[2]), s[3]) in set(chosen))
-    print("/* The code a usual run executes, side by side: written by tools/hot_sections.py")
-    print("   (%d input sections, %d bytes). */" % (len(chosen), size))
-    print("SECTIONS")
-    print("{")
-    print("  .text.ferrolan_hot :")
-    print("  {")
+    # The data of the same files, beside each other too: their first writes fault in a few pages
+    # instead of one each. Large tables are left where they are.
+    files = []
     for entry in chosen:
-        print("    " + entry)
-    print("  }")
-    print("}")
-    print("INSERT BEFORE .text;")
-    print("%d input sections, %d bytes" % (len(chosen), size), file=sys.stderr)
+        name = entry.split("(")[0]
+        if name not in files:
+            files.append(name)
+    data = {".data.ferrolan_hot": [], ".bss.ferrolan_hot": []}
+    touched = function_addresses(args.binary, set(TOUCHED_DATA), "dDbBvV")
+    for s in input_sections(args.map, (".data", ".bss", ".data.ferrolan_hot", ".bss.ferrolan_hot")):
+        holds_touched = any(s[0] <= a < s[0] + s[1] for a in touched)
+        if s[1] > DATA_SECTION_MAX or (file_pattern(s[2]) not in files and not holds_touched):
+            continue
+        kind = ".bss.ferrolan_hot" if s[3].startswith(".bss") or s[3] == "COMMON" else \
+            ".data.ferrolan_hot"
+        entry = "%s(%s)" % (file_pattern(s[2]), s[3])
+        if entry not in data[kind]:
+            data[kind].append(entry)
+    print("/* The code a usual run executes, and its files' data, side by side: written by")
+    print("   tools/hot_sections.py (%d input sections of code, %d bytes). */" % (len(chosen), size))
+    for output, entries, before in ((".text.ferrolan_hot", chosen, ".text"),
+                                    (".data.ferrolan_hot", data[".data.ferrolan_hot"], ".data"),
+                                    (".bss.ferrolan_hot", data[".bss.ferrolan_hot"], ".bss")):
+        print("SECTIONS")
+        print("{")
+        print("  %s :" % output)
+        print("  {")
+        for entry in entries:
+            print("    " + entry)
+        print("  }")
+        print("}")
+        print("INSERT BEFORE %s;" % before)
+    print("%d input sections of code, %d bytes" % (len(chosen), size), file=sys.stderr)
 
 
 if __name__ == "__main__":
