@@ -50,6 +50,7 @@ struct QuickStamp {
   QuickKind kind;
   int element;           ///< its position in the list
   const double* values;  ///< the element's values
+  int places;            ///< 4, or 1 (the other node's diagonal) or 0 for an element to ground
   int place[4];  ///< the entries (0, 0), (0, 1), (1, 0), (1, 1) of its fields, as ElementNodes::at
 };
 

@@ -268,17 +268,30 @@ void prepare_stamps(Analysis& a) {
     if (x.type == EL_RES) kind = QuickKind::RESISTOR;
     if (x.type == EL_CAP) kind = QuickKind::CAPACITOR;
     if (x.type == EL_IND) kind = QuickKind::INDUCTOR;
-    a.stamps.push_back(
-        {kind, static_cast<int>(e), x.values, {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}});
+    QuickStamp q{
+        kind, static_cast<int>(e), x.values, 4, {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}};
+    // Row and column 0 (ground) are never read: an element to ground changes only the other
+    // node's diagonal entry, an element from ground to ground nothing.
+    if (kind != QuickKind::MODEL && (n.index[0] == 0 || n.index[1] == 0)) {
+      q.places = n.index[0] == n.index[1] ? 0 : 1;
+      q.place[0] = n.index[0] == 0 ? n.at[1][1] : n.at[0][0];
+    }
+    a.stamps.push_back(q);
   }
 }
 
-// +v on the diagonal entries, -v on the others, in stamp_conductance's order.
-static inline void stamp_quick(double* base, const int* place, double v) {
-  base[place[0]] = base[place[0]] + v;
-  base[place[1]] = base[place[1]] - v;
-  base[place[2]] = base[place[2]] - v;
-  base[place[3]] = base[place[3]] + v;
+// +v on the diagonal entries, -v on the others, in stamp_conductance's order; an element to
+// ground only on its node's diagonal entry.
+static inline void stamp_quick(double* base, const QuickStamp& q, double v) {
+  const int* place = q.place;
+  if (q.places == 4) {
+    base[place[0]] = base[place[0]] + v;
+    base[place[1]] = base[place[1]] - v;
+    base[place[2]] = base[place[2]] - v;
+    base[place[3]] = base[place[3]] + v;
+  } else if (q.places == 1) {
+    base[place[0]] = base[place[0]] + v;
+  }
 }
 
 // stamp_res, and stamp_cap and stamp_ind without Q, at the element's places.
@@ -290,11 +303,11 @@ void stamp_elements(Analysis& a) {
   for (const QuickStamp& q : a.stamps) {
     const double* v = q.values;
     if (q.kind == QuickKind::RESISTOR) {
-      stamp_quick(re, q.place, 1 / v[0]);
+      stamp_quick(re, q, 1 / v[0]);
     } else if (q.kind == QuickKind::CAPACITOR && v[1] == NOT_GIVEN) {
-      stamp_quick(im, q.place, v[0] * omega);
+      stamp_quick(im, q, v[0] * omega);
     } else if (q.kind == QuickKind::INDUCTOR && v[1] == NOT_GIVEN) {
-      stamp_quick(im, q.place, -1 / (v[0] * omega));
+      stamp_quick(im, q, -1 / (v[0] * omega));
     } else {
       stamp_select(a, static_cast<size_t>(q.element));
       stamp_element(a, elements[q.element]);

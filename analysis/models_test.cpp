@@ -360,8 +360,8 @@ TEST(StampElement, EveryStampedEntryIsAmongItsTypesFields) {
   }
 }
 
-// stamp_elements gives every entry the bits of stamp_element taken element by element, on
-// random circuits of every type (resistors, and capacitors and inductors with and without Q,
+// stamp_elements gives every entry but ground's the bits of stamp_element taken element by element,
+// on random circuits of every type (resistors, and capacitors and inductors with and without Q,
 // among them, on shared nodes and between a node and itself), and after their values change.
 TEST(StampElement, AllElementsAtOnceAsOneByOne) {
   std::mt19937_64 rng(20261225);
@@ -384,9 +384,14 @@ TEST(StampElement, AllElementsAtOnceAsOneByOne) {
         stamp_select(one, e);
         stamp_element(one, c.elements[e]);
       }
-      for (int i = 0; i < 2 * quick.half * quick.size; ++i) {
-        ASSERT_EQ(std::bit_cast<uint64_t>(quick.base[i]), std::bit_cast<uint64_t>(one.base[i]))
-            << "place " << i;
+      // Row and column 0 (ground) are never read, and not stamped by stamp_elements.
+      for (int i = 1; i < quick.size; ++i) {
+        for (int j = 1; j < quick.size; ++j) {
+          const Complex x = entry(quick, i, j);
+          const Complex y = entry(one, i, j);
+          ASSERT_EQ(std::bit_cast<uint64_t>(x.re), std::bit_cast<uint64_t>(y.re)) << i << "," << j;
+          ASSERT_EQ(std::bit_cast<uint64_t>(x.im), std::bit_cast<uint64_t>(y.im)) << i << "," << j;
+        }
       }
       for (Element& e : c.elements) e.values[0] = -e.values[0] * 1.5;  // as TUne changes them
     }

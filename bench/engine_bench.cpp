@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,133 @@ static void dense_point_over_floor(benchmark::State& state) {
       std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(base).count();
 }
 
+// The floor of a ladder point: the same stamps and the same arithmetic of the reduction, written
+// for the ladder's shape alone, without bookkeeping or tests of finiteness: the entries one
+// point writes cleared from a list, stamp_elements, then for every inner index k from the
+// highest down (its neighbour below is k - 1, or 1 for k = 3) the same pivot choice as the
+// engine's, from the squared magnitudes where they decide it, and the rows of the neighbour and
+// of the load node updated in the two columns the pivot row holds: the neighbour's and the
+// load node's, or after an exchange the neighbour's and the one below it. The result is the
+// engine's, bit for bit, which the benchmark checks.
+struct LadderFloor {
+  Analysis a;
+  std::vector<int> places;  ///< the real parts of the entries the points leave other than zero
+  explicit LadderFloor(const Circuit& c);
+};
+
+// c_abs(x) > c_abs(y) from the squares x and y, as the engine decides it.
+static inline bool larger(Wide x, Wide y) {
+  if (!(x > y)) return false;
+  if (x <= 0x1p2046L && (y == 0 || y >= 0x1p-2040L) && x > y * (1.0L + 0x1p-48L)) return true;
+  return static_cast<double>(std::sqrt(x)) > static_cast<double>(std::sqrt(y));
+}
+
+__attribute__((noinline)) static Complex ladder_floor(LadderFloor& f) {
+  Analysis& a = f.a;
+  double* const m = a.base;
+  const int h = a.half;
+  const int stride = 2 * h;
+  for (int p : f.places) {
+    m[p] = 0.0;
+    m[p + h] = 0.0;
+  }
+  stamp_elements(a);
+  double* row[MAX_NODE_INDEX + 1];
+  for (int i = 0; i < a.size; ++i) row[i] = m + stride * i;
+  const auto below = [](int k) { return k == 3 ? 1 : k - 1; };
+  for (int k = a.map.highestIndex; k >= 3; --k) {
+    const int lower = below(k);
+    Wide square = Wide{row[k][k]} * row[k][k] + Wide{row[k][h + k]} * row[k][h + k];
+    int columns[2] = {lower, 2};
+    if (lower >= 3) {
+      const double* x = row[lower];
+      const Wide q = Wide{x[k]} * x[k] + Wide{x[h + k]} * x[h + k];
+      if (larger(q, square)) {
+        std::swap(row[k], row[lower]);
+        square = q;
+        columns[1] = below(lower);
+      }
+    }
+    const double* kr = row[k];
+    const Complex pivot = {kr[k], kr[h + k]};
+    for (int i : {lower, 2}) {
+      double* y = row[i];
+      const Complex t = c_div_squared({y[k], y[h + k]}, pivot, square);
+      for (int j : columns) {
+        const Complex u = c_mul(t, {kr[j], kr[h + j]});
+        y[j] = y[j] - u.re;
+        y[h + j] = y[h + j] - u.im;
+      }
+    }
+  }
+  return {row[1][1], row[1][h + 1]};
+}
+
+// The entries to clear are found by running the floor itself over the benchmark's band on a
+// matrix cleared whole each time: every entry it leaves other than (+0, +0).
+LadderFloor::LadderFloor(const Circuit& c) {
+  set_up_point(a, c);
+  const int stride = 2 * a.half;
+  const size_t entries = static_cast<size_t>(stride) * static_cast<size_t>(a.size);
+  std::vector<bool> used(entries / 2);
+  for (double f = 1e6; f <= 100e6; f += 495e3) {
+    std::fill_n(a.base, entries, 0.0);
+    set_frequency(a, f);
+    ladder_floor(*this);
+    for (int i = 0; i < a.size; ++i) {
+      for (int j = 0; j < a.half; ++j) {
+        const int p = stride * i + j;
+        if (a.base[p] != 0.0 || a.base[p + a.half] != 0.0)
+          used[static_cast<size_t>(i * a.half + j)] = true;
+      }
+    }
+  }
+  places.clear();
+  for (int i = 0; i < a.size; ++i) {
+    for (int j = 0; j < a.half; ++j) {
+      if (used[static_cast<size_t>(i * a.half + j)]) places.push_back(stride * i + j);
+    }
+  }
+  std::fill_n(a.base, entries, 0.0);
+}
+
+// The ladder point against its floor, timed alternately in the same run.
+static void ladder_point_over_floor(benchmark::State& state) {
+  const Circuit c = network(LADDER, static_cast<int>(state.range(0)));
+  Analysis a;
+  set_up_point(a, c);
+  LadderFloor floor(c);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration engine{}, lean{};
+  bool same = true;
+  double f = 1e6;
+  for (auto _ : state) {
+    // Points across the ladder's band, pivots on the diagonal and off it.
+    f = f < 100e6 ? f + 495e3 : 1e6;
+    set_frequency(a, f);
+    set_frequency(floor.a, f);
+    const auto t0 = Clock::now();
+    build_matrix(a);
+    benchmark::DoNotOptimize(a.port);
+    const auto t1 = Clock::now();
+    const Complex y11 = ladder_floor(floor);
+    benchmark::DoNotOptimize(y11);
+    const auto t2 = Clock::now();
+    engine += t1 - t0;
+    lean += t2 - t1;
+    same = same && y11.re == a.port.y11.re && y11.im == a.port.y11.im;
+  }
+  if (!same) state.SkipWithError("the floor does not give the engine's bits");
+  state.counters["planned"] = static_cast<double>(a.planTaken - a.planLeft) /
+                              static_cast<double>(std::max(a.planTaken, 1L));
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["engine_us"] =
+      std::chrono::duration<double, std::micro>(engine).count() / iterations;
+  state.counters["floor_us"] = std::chrono::duration<double, std::micro>(lean).count() / iterations;
+  state.counters["over_floor"] =
+      std::chrono::duration<double>(engine).count() / std::chrono::duration<double>(lean).count();
+}
+
 // One ladder point with its responses, everything the engine does for a row, per point.
 static void point_with_responses(benchmark::State& state, Network kind) {
   const Circuit c = network(kind, static_cast<int>(state.range(0)));
@@ -285,6 +414,7 @@ BENCHMARK_CAPTURE(driver_sweep, ladder_128, LADDER, 128)
 BENCHMARK(reference_loop)->NODE_COUNTS;
 BENCHMARK(dense_point_over_reference)->Arg(50);
 BENCHMARK(dense_point_over_floor)->Arg(20)->Arg(50);
+BENCHMARK(ladder_point_over_floor)->Arg(20)->Arg(50);
 BENCHMARK_CAPTURE(point_with_responses, ladder, LADDER)->Arg(50);
 BENCHMARK_CAPTURE(point_with_responses, dense, DENSE)->Arg(50);
 
