@@ -449,12 +449,9 @@ static uint64_t plan_rows(const uint64_t* written, int k, int lowest) {
   return rows;
 }
 
-static void make_plan(Analysis& a) {
-  a.plan.clear();
-  a.planIndices.clear();
-  a.planTaken = 0;
-  a.planLeft = 0;
-  if (a.denseStamps) return;
+// The steps of the plan into steps: with unite, for any sequence of pivot choices (see
+// plan_exchanges); without, for the pivots all on the diagonal.
+static void make_steps(Analysis& a, bool unite, std::vector<PlanStep>& steps) {
   uint64_t w[MAX_NODE_INDEX + 1];
   std::memcpy(w, a.stampWritten, sizeof(uint64_t) * static_cast<size_t>(a.size));
   const auto add_rows = [&](uint64_t m) {
@@ -463,13 +460,14 @@ static void make_plan(Analysis& a) {
     }
     return static_cast<int>(a.planIndices.size());
   };
+  steps.clear();
   for (int k = a.map.highestIndex; k >= 3; --k) {
     PlanStep s;
     s.k = k;
     s.candidates = static_cast<int>(a.planIndices.size());
     const uint64_t candidates = plan_rows(w, k, 3);
     s.candidatesEnd = add_rows(candidates);
-    plan_exchanges(w, k, candidates);
+    if (unite) plan_exchanges(w, k, candidates);
     s.rows = s.candidatesEnd;
     const uint64_t rows = plan_rows(w, k, 1);
     s.rowsEnd = add_rows(rows);
@@ -481,14 +479,19 @@ static void make_plan(Analysis& a) {
     s.dense = 2 * (s.columnsEnd - s.columns) >= k - 1;
     s.written = s.dense ? live : columns;
     for (uint64_t m = rows; m != 0; m &= m - 1) w[std::countr_zero(m)] |= columns;
-    a.plan.push_back(s);
+    steps.push_back(s);
   }
 }
 
-// Whether a double is infinite or not a number, as a 0 or 1 to gather over many.
-static inline uint64_t not_finite(double x) {
-  constexpr uint64_t EXPONENT = 0x7FF0000000000000ULL;
-  return (~std::bit_cast<uint64_t>(x) & EXPONENT) == 0;
+static void make_plan(Analysis& a) {
+  a.plan.clear();
+  a.calmPlan.clear();
+  a.planIndices.clear();
+  a.planTaken = 0;
+  a.planLeft = 0;
+  if (a.denseStamps) return;
+  make_steps(a, true, a.plan);
+  make_steps(a, false, a.calmPlan);
 }
 
 // The plan's steps on a's rows; false when a pivot, a pivot row entry or a multiplier was zero
@@ -498,39 +501,72 @@ static bool run_plan(Analysis& a) {
   const int* index = a.planIndices.data();
   double** const rows = a.rows;
   uint64_t* const written = a.written;
-  uint64_t bad = 0;
-  for (const PlanStep& s : a.plan) {
-    const int k = s.k;
+  // Whatever is not finite among the pivot row entries and the multipliers makes these not a
+  // number (x - x is +0 for a finite x).
+  double rowCheck = 0.0;
+  double multiplierCheck = 0.0;
+  bool bad = false;
+  const PlanStep* steps = a.calmPlan.data();  // until a pivot leaves the diagonal
+  const size_t count = a.plan.size();
+  for (size_t n = 0; n < count; ++n) {
+    const PlanStep* s = &steps[n];
+    const int k = s->k;
     Wide square = sq_magnitude(a, k, k);
-    for (int c = s.candidates; c < s.candidatesEnd; ++c) {
+    bool exchanged = false;
+    for (int c = s->candidates; c < s->candidatesEnd; ++c) {
       const int i = index[c];
       const Wide m = sq_magnitude(a, i, k);
       if (beats(m, square)) {
         exchange_rows(a, k, i);
         square = m;
+        exchanged = true;
       }
+    }
+    if (exchanged && steps != a.plan.data()) {
+      // The rows' columns are now those of some sequence of pivot choices.
+      steps = a.plan.data();
+      s = &steps[n];
     }
     const double* kr = rows[k];
     const double* ki = rows[k] + h;
     const Complex pivot = {kr[k], ki[k]};
-    // A zero pivot has a zero square (formed wide, it cannot vanish otherwise), a non-finite one
-    // a non-finite square.
-    bad |= static_cast<uint64_t>(!(square != 0 && square - square == 0));
-    for (int c = s.columns; c < s.columnsEnd; ++c) {
-      bad |= not_finite(kr[index[c]]) | not_finite(ki[index[c]]);
+    if (s->rows == s->rowsEnd || s->dense) {
+      for (int c = s->columns; c < s->columnsEnd; ++c) {
+        const int j = index[c];
+        rowCheck = rowCheck + ((kr[j] - kr[j]) + (ki[j] - ki[j]));
+      }
     }
-    for (int r = s.rows; r < s.rowsEnd; ++r) {
+    if (s->rows == s->rowsEnd) {
+      // A zero pivot has a zero square (formed wide, it cannot vanish otherwise), a non-finite
+      // one a non-finite square. Where rows are updated their multipliers show it.
+      bad |= !(square != 0 && square - square == 0);
+      continue;
+    }
+    for (int r = s->rows; r < s->rowsEnd; ++r) {
       const int i = index[r];
       double* yr = rows[i];
       double* yi = rows[i] + h;
       const Complex t = c_div_squared({yr[k], yi[k]}, pivot, square);
-      bad |= not_finite(t.re) | not_finite(t.im);
-      written[i] |= s.written;
-      if (s.dense) {
+      multiplierCheck = multiplierCheck + ((t.re - t.re) + (t.im - t.im));
+      written[i] |= s->written;
+      if (s->dense) {
         update_range(yr, yi, kr, ki, t, 1, k);
         continue;
       }
-      for (int c = s.columns; c < s.columnsEnd; ++c) {
+      if (r == s->rows) {
+        // The pivot row's entries are checked as the first row's update reads them.
+        for (int c = s->columns; c < s->columnsEnd; ++c) {
+          const int j = index[c];
+          const double xr = kr[j];
+          const double xi = ki[j];
+          rowCheck = rowCheck + ((xr - xr) + (xi - xi));
+          const Complex u = c_mul(t, {xr, xi});
+          yr[j] = yr[j] - u.re;
+          yi[j] = yi[j] - u.im;
+        }
+        continue;
+      }
+      for (int c = s->columns; c < s->columnsEnd; ++c) {
         const int j = index[c];
         const Complex u = c_mul(t, {kr[j], ki[j]});
         yr[j] = yr[j] - u.re;
@@ -538,7 +574,7 @@ static bool run_plan(Analysis& a) {
       }
     }
   }
-  return bad == 0;
+  return !bad && rowCheck == 0 && multiplierCheck == 0;
 }
 
 // The matrix cleared and every element stamped at a.frequency, the rows at their places.

@@ -96,6 +96,7 @@ struct Analysis {
   const int (*at)[4] = nullptr;                  ///< the places of the element being stamped
   TwoPort port;                                  ///< the result of the last build_matrix
   std::vector<PlanStep> plan;                    ///< empty for dense stamps
+  std::vector<PlanStep> calmPlan;  ///< the same steps while no pivot has left the diagonal
   std::vector<int> planIndices;
   long planTaken = 0;  ///< points begun by the plan
   long planLeft = 0;   ///< of those, points solved again by the skipping elimination
