@@ -1,5 +1,5 @@
 /* The code a usual run executes, and its files' data, side by side: written by
-   tools/hot_sections.py (295 input sections of code, 303091 bytes). */
+   tools/hot_sections.py (295 input sections of code, 304159 bytes). */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -236,7 +236,6 @@ SECTIONS
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZNSt17_Function_handlerIFvSt17basic_string_viewIcSt11char_traitsIcEEEZ18stdio_host_connectR9StdioHostR4HostEUlS3_E_E9_M_invokeERKSt9_Any_dataOS3_)
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZNSt17_Function_handlerIFbvEZ18stdio_host_connectR9StdioHostR4HostEUlvE2_E9_M_invokeERKSt9_Any_data)
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZL10fill_inputR9StdioHost)
-    *libferrolan_core.a:host_stdio.cpp.o(.text._ZL14host_read_charR9StdioHost)
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZNSt17_Function_handlerIFivEZ18stdio_host_connectR9StdioHostR4HostEUlvE0_E9_M_invokeERKSt9_Any_data)
     *libferrolan_core.a:dispatch.cpp.o(.text._Z11run_commandR5Shelli)
     *libferrolan_core.a:edit_commands.cpp.o(.text._ZL10entry_loopR5Shellii)
@@ -280,9 +279,10 @@ SECTIONS
     *libc.a:dl-setup_hash.o(.text)
     *libc.a:dl-lookup.o(.text)
     *libferrolan_core.a:matrix.cpp.o(.text._ZL15clear_and_stampR8Analysis11Elimination)
-    *libferrolan_core.a:matrix.cpp.o(.text._ZL9make_planR8Analysis)
     *libferrolan_core.a:models.cpp.o(.text._Z14prepare_stampsR8Analysis)
     *libferrolan_core.a:models.cpp.o(.text._Z14stamp_elementsR8Analysis)
+    *libferrolan_core.a:host_stdio.cpp.o(.text._ZL19read_char_by_outputR9StdioHost)
+    *libferrolan_core.a:matrix.cpp.o(.text._ZL10make_stepsR8AnalysisbRSt6vectorI8PlanStepSaIS2_EE)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -508,6 +509,21 @@ TEST(TypedNumber, TheReaderReadsItBackToTheBit) {
   }
 }
 
+// The grammar's own refusal of a literal: an exponent of three digits without a minus that, with
+// the digits before the point, passes 308.
+static bool refused_by_grammar(const std::string& text) {
+  const size_t e = text.find_first_of("eE");
+  if (e == std::string::npos) return false;
+  const size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  const size_t point = std::min(text.find('.'), e);
+  size_t digits = e + 1;
+  const bool minus = text[digits] == '-';
+  if (text[digits] == '-' || text[digits] == '+') ++digits;
+  const std::string exponent = text.substr(digits);
+  return exponent.size() == 3 && !minus &&
+         std::stoi(exponent) + static_cast<int>(point - start) > 308;
+}
+
 // Every literal converts as the C library's strtod converts its text: random literals of every
 // length and power of ten, the edges of 2^53 and of 10^22 (where the exact products end), zeros
 // and signs, checked to the bit.
@@ -548,7 +564,8 @@ TEST(NumberToken, LiteralsConvertAsTheLibraryDoes) {
   for (int i = 0; i < 20000; ++i) {
     std::string text;
     if (random() % 4 == 0) text += random() % 2 == 0 ? "-" : "+";
-    const int digits = 1 + static_cast<int>(random() % (random() % 3 == 0 ? 25 : 17));
+    const bool long_run = random() % 3 == 0;  // the calls in their order, whatever the compiler
+    const int digits = 1 + static_cast<int>(random() % (long_run ? 25 : 17));
     const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
     for (int d = 0; d < digits; ++d) {
       if (d == point) text += '.';
@@ -572,10 +589,7 @@ TEST(NumberToken, LiteralsConvertAsTheLibraryDoes) {
     SCOPED_TRACE(text);
     const int status = next_token(s.c, KW_EMPTY);
     const double expected = std::strtod(text.c_str(), nullptr);
-    if (std::isnormal(expected) && text.find("e-3") == std::string::npos &&
-        text.find("e3") == std::string::npos) {
-      EXPECT_NE(status, TOK_BAD);
-    }
+    if (std::isnormal(expected) && !refused_by_grammar(text)) EXPECT_NE(status, TOK_BAD);
     if (status != TOK_BAD) {
       EXPECT_TRUE(status == TOK_INT || status == TOK_REAL) << status;
       expect_same_double(expected, s.c.token_value);
