@@ -44,6 +44,7 @@ bool map_nodes(Analysis& a, const Circuit& circuit) {
 }
 
 static void make_plan(Analysis& a);
+static bool chain_shape(const Analysis& a);
 
 bool allocate_matrix(Analysis& a) {
   a.size = a.map.highestIndex + 1;
@@ -489,7 +490,11 @@ static void make_plan(Analysis& a) {
   a.planIndices.clear();
   a.planTaken = 0;
   a.planLeft = 0;
+  a.chainTaken = 0;
+  a.chainLeft = 0;
+  a.chain = false;
   if (a.denseStamps) return;
+  a.chain = chain_shape(a);
   make_steps(a, true, a.plan);
   make_steps(a, false, a.calmPlan);
 }
@@ -590,12 +595,21 @@ static void clear_and_stamp(Analysis& a, Elimination how) {
 
 // Whether the plan is worth beginning: not where it has had to be left at most points so far (a
 // node without a path to ground, say, is a zero pivot at every frequency).
+static bool chain_pays(const Analysis& a) {
+  return a.chainTaken < 16 || 4 * a.chainLeft <= a.chainTaken;
+}
+
 static bool plan_pays(const Analysis& a) {
   return !a.plan.empty() && (a.planTaken < 16 || 4 * a.planLeft <= a.planTaken);
 }
 
 // The point solved again by the skipping elimination, after a plan that did not hold (its rows
 // record what it wrote, as the skipping elimination's do).
+static void skip_stamped(Analysis& a) {
+  std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
+  for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
+}
+
 static void skip_again(Analysis& a) {
   ++a.planLeft;
   clear_and_stamp(a, Elimination::SKIPPING);
@@ -603,18 +617,121 @@ static void skip_again(Analysis& a) {
   for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
 }
 
-static void read_port(Analysis& a) {
+// The two-port from the reduced entries of rows and columns 1 and 2.
+static void set_port(Analysis& a, Complex y11, Complex y12, Complex y21, Complex y22) {
   const Circuit& circuit = *a.circuit;
   TwoPort& t = a.port;
-  t.y11 = entry(a, 1, 1);
-  t.y12 = entry(a, 1, 2);
-  t.y21 = entry(a, 2, 1);
-  t.y22 = entry(a, 2, 2);
+  t.y11 = y11;
+  t.y12 = y12;
+  t.y21 = y21;
+  t.y22 = y22;
   t.p = c_mul(t.y12, t.y21);
   t.y11s = {t.y11.re + circuit.source.conductance, t.y11.im};
   t.y22l = {t.y22.re + circuit.load.conductance, t.y22.im};
   t.zin = port_impedance(t.y11, t.y22l, t.p);
   t.zout = port_impedance(t.y22, t.y11s, t.p);
+}
+
+static void read_port(Analysis& a) {
+  set_port(a, entry(a, 1, 1), entry(a, 1, 2), entry(a, 2, 1), entry(a, 2, 2));
+}
+
+// A chain network: every inner index k joined by the stamps only to its neighbour below
+// (chain_below) and to k + 1, the highest to the load node 2; the source row only to 2 and 3,
+// the load row only to 1 and the highest (column 0, ground, is never read). Ladders and
+// filters entered from the source to the load are numbered so.
+static int chain_below(int k) { return k == 3 ? 1 : k - 1; }
+
+static bool chain_shape(const Analysis& a) {
+  const int top = a.map.highestIndex;
+  if (top < 4) return false;
+  const auto bit = [](int j) { return uint64_t{1} << j; };
+  for (int i = 1; i <= top; ++i) {
+    uint64_t allowed = bit(0);
+    if (i == 1) {
+      allowed |= bit(1) | bit(2) | bit(3);
+    } else if (i == 2) {
+      allowed |= bit(1) | bit(2) | bit(top);
+    } else {
+      allowed |= bit(chain_below(i)) | bit(i) | bit(i == top ? 2 : i + 1);
+    }
+    if ((a.stampWritten[i] & ~allowed) != 0) return false;
+  }
+  return true;
+}
+
+// The reduction of a chain network along the chain, the entries still in use held as values:
+// the row at index k (its entries in the columns below, k and 2), the load row (columns k,
+// below, 2) and the row below as the stamps left it, read from the matrix. The same pivot
+// choices and the same operations as the planned elimination, leaving out only the products of
+// entries that are (+0, +0) there (which change no entry); nothing is written to the matrix.
+// false when a pivot row entry or a multiplier is not finite (a zero or non-finite pivot makes
+// its multipliers so): the matrix then holds the stamps, for the skipping elimination.
+static bool run_chain(Analysis& a) {
+  const int half = a.half;
+  const int stride = 2 * half;
+  const double* const base = a.base;
+  const auto at = [&](int i, int j) -> Complex {
+    const double* r = base + stride * i;
+    return {r[j], r[half + j]};
+  };
+  const auto minus = [](Complex y, Complex t, Complex x) { return c_sub(y, c_mul(t, x)); };
+  const auto check = [](Complex x) { return (x.re - x.re) + (x.im - x.im); };
+  constexpr Complex ZERO = {0.0, 0.0};
+  const int top = a.map.highestIndex;
+  Complex rBelow = at(top, chain_below(top)), rK = at(top, top), rTwo = at(top, 2);
+  Complex tK = at(2, top), tBelow = at(2, chain_below(top)), tTwo = at(2, 2);
+  double checks = 0.0;
+  Complex oBelow = ZERO, oTwo = ZERO;
+  for (int k = top; k >= 3; --k) {
+    const int below = chain_below(k);
+    const int next = below >= 3 ? chain_below(below) : 0;  // 0: no column below that
+    const Complex oK = at(below, k);
+    const Complex oNext = next != 0 ? at(below, next) : ZERO;
+    oBelow = at(below, below);
+    oTwo = at(below, 2);
+    Wide square = Wide{rK.re} * rK.re + Wide{rK.im} * rK.im;
+    bool exchange = false;
+    if (below >= 3) {
+      const Wide m = Wide{oK.re} * oK.re + Wide{oK.im} * oK.im;
+      if (beats(m, square)) {
+        exchange = true;
+        square = m;
+      }
+    }
+    if (!exchange) {
+      // The pivot row holds the columns below and 2; the row below becomes the one at index
+      // below.
+      checks += check(rBelow) + check(rTwo);
+      const Complex t1 = c_div_squared(oK, rK, square);
+      const Complex t2 = c_div_squared(tK, rK, square);
+      checks += check(t1) + check(t2);
+      oBelow = minus(oBelow, t1, rBelow);
+      oTwo = minus(oTwo, t1, rTwo);
+      tBelow = minus(tBelow, t2, rBelow);
+      tTwo = minus(tTwo, t2, rTwo);
+      rK = oBelow;
+      rBelow = oNext;
+      rTwo = oTwo;
+      tK = tBelow;
+      tBelow = next != 0 ? at(2, next) : ZERO;
+    } else {
+      // The row below is the pivot row (the columns next and below); the row that was at
+      // index k goes to index below.
+      checks += check(oNext) + check(oBelow);
+      const Complex t1 = c_div_squared(rK, oK, square);
+      const Complex t2 = c_div_squared(tK, oK, square);
+      checks += check(t1) + check(t2);
+      rK = minus(rBelow, t1, oBelow);
+      rBelow = minus(ZERO, t1, oNext);
+      tK = minus(tBelow, t2, oBelow);
+      tBelow = minus(next != 0 ? at(2, next) : ZERO, t2, oNext);
+    }
+  }
+  if (!(checks == 0)) return false;
+  // The last step's row below was the source row.
+  set_port(a, oBelow, oTwo, tK, tTwo);
+  return true;
 }
 
 void build_matrix(Analysis& a, Elimination how) {
@@ -628,6 +745,11 @@ void build_matrix(Analysis& a, Elimination how) {
       choose_pivot_plain(a, k);
       eliminate_node_plain(a, k);
     }
+  } else if (how == Elimination::FAST && a.chain && chain_pays(a)) {
+    ++a.chainTaken;
+    if (run_chain(a)) return;
+    ++a.chainLeft;
+    skip_stamped(a);
   } else if (how == Elimination::FAST && plan_pays(a)) {
     ++a.planTaken;
     if (!run_plan(a)) skip_again(a);

@@ -99,8 +99,11 @@ struct Analysis {
   std::vector<PlanStep> plan;                    ///< empty for dense stamps
   std::vector<PlanStep> calmPlan;  ///< the same steps while no pivot has left the diagonal
   std::vector<int> planIndices;
-  long planTaken = 0;  ///< points begun by the plan
-  long planLeft = 0;   ///< of those, points solved again by the skipping elimination
+  bool chain = false;   ///< a chain network (see run_chain), reduced along the chain
+  long chainTaken = 0;  ///< points begun along the chain
+  long chainLeft = 0;   ///< of those, points solved by the skipping elimination instead
+  long planTaken = 0;   ///< points begun by the plan
+  long planLeft = 0;    ///< of those, points solved again by the skipping elimination
 };
 
 // The index of a node number, searching indices 0..highestIndex upward; -1 when absent.

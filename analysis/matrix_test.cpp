@@ -309,21 +309,26 @@ TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
   }
 }
 
-TEST(FastElimination, ThePlanHoldsOnALadderAndIsGivenUpWhereItNeverHolds) {
-  // The ladder's pivots leave the diagonal above about 70 MHz: the plan holds at every point.
-  // Node 30 of the other is a zero pivot at every frequency (its resistors cancel): after the
-  // first points the plan is not begun again.
+TEST(FastElimination, ThePlanHoldsOnABridgedLadderAndIsGivenUpWhereItNeverHolds) {
+  // A ladder with a capacitor from node 10 to node 20 (not a chain: it takes the plan), its
+  // pivots leaving the diagonal from a few MHz up: the plan holds at every point. Node 30 of the
+  // other is a zero pivot at every frequency (its resistors cancel): after the first points the
+  // plan is not begun again.
+  Circuit holds = lc_ladder(50, 100e-9, 40e-12);
+  holds.elements.push_back(cap(10, 20, 1e-12));
   Circuit never = lc_ladder(20, 100e-9, 40e-12);
   for (Element e : {res(30, 0, 50), res(30, 0, -50), res(5, 30, 50), res(5, 30, -50)}) {
     never.elements.push_back(e);
   }
-  for (bool holds : {true, false}) {
-    const Circuit c = holds ? lc_ladder(50, 100e-9, 40e-12) : never;
+  for (bool plan : {true, false}) {
+    const Circuit& c = plan ? holds : never;
     Analysis fast, plain;
     ASSERT_TRUE(map_nodes(fast, c));
     ASSERT_TRUE(map_nodes(plain, c));
     ASSERT_TRUE(allocate_matrix(fast));
     ASSERT_TRUE(allocate_matrix(plain));
+    ASSERT_FALSE(fast.plan.empty());
+    ASSERT_FALSE(fast.chain);
     int points = 0;
     for (double f = 1e6; f < 1e8; f += 2.47e6, ++points) {
       set_frequency(fast, f);
@@ -332,9 +337,72 @@ TEST(FastElimination, ThePlanHoldsOnALadderAndIsGivenUpWhereItNeverHolds) {
       build_matrix(plain, Elimination::PLAIN);
       expect_same_two_port(fast.port, plain.port);
     }
-    ASSERT_FALSE(fast.plan.empty());
-    EXPECT_EQ(fast.planTaken, holds ? points : 16);
-    EXPECT_EQ(fast.planLeft, holds ? 0 : 16);
+    EXPECT_EQ(fast.planTaken, plan ? points : 16);
+    EXPECT_EQ(fast.planLeft, plan ? 0 : 16);
+  }
+}
+
+// Chain networks are reduced along the chain (run_chain): random chains of 4 to 50 nodes with
+// zeros, negatives and infinities among the values, across the band and beyond, bit for bit
+// against the plain elimination; the chain's own steps hold at most points, with exchanges, and
+// the points they do not hold are solved by the skipping elimination.
+TEST(FastElimination, ChainNetworksAlongTheChainBitForBit) {
+  std::mt19937_64 rng(1225);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  long taken = 0;
+  long left = 0;
+  long exchanged = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const Circuit c = random_chain(rng, 4 + trial % 47);
+    Analysis fast, plain;
+    ASSERT_TRUE(map_nodes(fast, c));
+    ASSERT_TRUE(map_nodes(plain, c));
+    ASSERT_TRUE(allocate_matrix(fast));
+    ASSERT_TRUE(allocate_matrix(plain));
+    if (!fast.chain) continue;
+    for (int n = 0; n < 8; ++n) {
+      const double f = unit(rng) < 0.05 ? 0.0 : std::pow(10.0, 3 + 7 * unit(rng));
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " f " << f);
+      set_frequency(fast, f);
+      set_frequency(plain, f);
+      build_matrix(fast, Elimination::FAST);
+      build_matrix(plain, Elimination::PLAIN);
+      expect_same_two_port(fast.port, plain.port);
+      for (int i = 3; i < plain.size; ++i) {
+        if (plain.rows[i] != plain.base + 2 * static_cast<size_t>(plain.half * i)) {
+          ++exchanged;
+          break;
+        }
+      }
+      if (HasFailure()) return;
+    }
+    taken += fast.chainTaken;
+    left += fast.chainLeft;
+  }
+  EXPECT_GT(taken - left, 1000);
+  EXPECT_GT(left, 20);
+  EXPECT_GT(exchanged, 300);
+}
+
+// A ladder, with stubs to ground and with an element from the source to the load, is a chain;
+// with an element bridging two of its nodes, or numbered out of order, it is not.
+TEST(FastElimination, WhatIsAChain) {
+  const Circuit ladder = lc_ladder(50, 100e-9, 40e-12);
+  Circuit stubbed = ladder;
+  stubbed.elements.push_back(line(EL_OSTUB, 10, 0, 50, 0.1, 100e6));
+  Circuit coupled = ladder;
+  coupled.elements.push_back(cap(1, 50, 1e-12));
+  Circuit bridged = ladder;
+  bridged.elements.push_back(cap(10, 20, 1e-12));
+  Circuit shuffled = ladder;
+  std::swap(shuffled.elements[2], shuffled.elements[6]);  // node 4 numbered before node 3
+  const std::pair<const Circuit*, bool> cases[] = {
+      {&ladder, true}, {&stubbed, true}, {&coupled, true}, {&bridged, false}, {&shuffled, false}};
+  for (const auto& [c, chain] : cases) {
+    Analysis a;
+    ASSERT_TRUE(map_nodes(a, *c));
+    ASSERT_TRUE(allocate_matrix(a));
+    EXPECT_EQ(a.chain, chain);
   }
 }
 

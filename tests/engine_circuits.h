@@ -128,18 +128,24 @@ inline Circuit dense_network(int nodes) {
 // A random circuit of every element type over `nodes` node numbers, with values across many
 // decades, zeros, negatives and extremes among them, so that the pivots, the zero patterns and
 // the infinities of the elimination all occur.
+// A value of 10^low_exp to 10^high_exp, now and then zero, negative, extreme or infinite.
+inline double random_value(std::mt19937_64& rng, double low_exp, double high_exp) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double u = unit(rng);
+  if (u < 0.01) return 0.0;
+  if (u < 0.02) return -std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+  if (u < 0.025) return 1e300;
+  if (u < 0.03) return 1e-300;
+  if (u < 0.033) return static_cast<double>(INFINITY);  // a file can hold 1e400
+  return std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+}
+
 inline Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
   std::uniform_int_distribution<int> node(0, nodes);
   std::uniform_int_distribution<int> type(1, 11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   auto value = [&](double low_exp, double high_exp) {
-    const double u = unit(rng);
-    if (u < 0.01) return 0.0;
-    if (u < 0.02) return -std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
-    if (u < 0.025) return 1e300;
-    if (u < 0.03) return 1e-300;
-    if (u < 0.033) return static_cast<double>(INFINITY);  // a file can hold 1e400
-    return std::pow(10.0, low_exp + (high_exp - low_exp) * unit(rng));
+    return random_value(rng, low_exp, high_exp);
   };
   Circuit c = ported_circuit(1, value(0, 3), 2, value(0, 3));
   if (unit(rng) < 0.1) c.source.conductance = 0;
@@ -192,6 +198,38 @@ inline Circuit random_circuit(std::mt19937_64& rng, int nodes, int elements) {
       el.values[0] = -el.values[0];
       c.elements.push_back(el);
     }
+  }
+  return c;
+}
+
+// A random chain from the source node 1 to the load node `nodes`: between each node and the next
+// a resistor, capacitor or inductor (with Q now and then) or a line, from each inner node to
+// ground none, one or two of them or a stub, and now and then an element from the source to the
+// load; values as random_value gives them.
+inline Circuit random_chain(std::mt19937_64& rng, int nodes) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Circuit c = ported_circuit(1, random_value(rng, 0, 3), nodes, random_value(rng, 0, 3));
+  const auto two_terminal = [&](int a, int b, bool series) {
+    const double u = unit(rng);
+    if (u < 0.3) return res(a, b, random_value(rng, 0, 4));
+    if (u < 0.55) {
+      const double q = unit(rng) < 0.7 ? NOT_GIVEN : random_value(rng, 0, 3);
+      return cap(a, b, random_value(rng, -13, -9), q);
+    }
+    if (u < 0.85) {
+      const double q = unit(rng) < 0.7 ? NOT_GIVEN : random_value(rng, 0, 3);
+      return ind(a, b, random_value(rng, -9, -5), q);
+    }
+    const int type = series ? EL_LINE : (unit(rng) < 0.5 ? EL_OSTUB : EL_SSTUB);
+    return line(type, a, b, random_value(rng, 1, 2.5), random_value(rng, -3, 0), 1e8);
+  };
+  if (unit(rng) < 0.2) c.elements.push_back(two_terminal(1, nodes, true));
+  for (int n = 1; n < nodes; ++n) {
+    c.elements.push_back(two_terminal(n, n + 1, true));
+    if (n + 1 == nodes) break;
+    const double u = unit(rng);
+    if (u < 0.8) c.elements.push_back(two_terminal(n + 1, 0, false));
+    if (u < 0.2) c.elements.push_back(two_terminal(0, n + 1, false));
   }
   return c;
 }
