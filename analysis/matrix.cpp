@@ -83,6 +83,7 @@ bool allocate_matrix(Analysis& a) {
   int count = 0;
   for (int i = 1; i <= h; ++i) count += std::popcount(a.stampWritten[i] & columns);
   a.denseStamps = 2 * count >= h * h;
+  a.stampsOnly = true;  // all zero
   prepare_stamps(a);
   make_plan(a);
   return true;
@@ -582,15 +583,21 @@ static bool run_plan(Analysis& a) {
   return !bad && rowCheck == 0 && multiplierCheck == 0;
 }
 
-// The matrix cleared and every element stamped at a.frequency, the rows at their places.
+// The matrix cleared and every element stamped at a.frequency, the rows at their places. Where
+// the storage holds nothing but the last point's stamps, only the numbers a model stamps first
+// are cleared: the others that the stamps touch first are set (stamp_elements), and no other
+// number was written.
 static void clear_and_stamp(Analysis& a, Elimination how) {
   if (how == Elimination::PLAIN) {
     clear_all(a);
+  } else if (a.stampsOnly) {
+    for (int p : a.modelFirst) a.base[p] = 0.0;
   } else {
     clear_written(a);
   }
   rows_home(a);
   stamp_elements(a);
+  a.stampsOnly = false;
 }
 
 // Whether the plan is worth beginning: not where it has had to be left at most points so far (a
@@ -747,7 +754,10 @@ void build_matrix(Analysis& a, Elimination how) {
     }
   } else if (how == Elimination::FAST && a.chain && chain_pays(a)) {
     ++a.chainTaken;
-    if (run_chain(a)) return;
+    if (run_chain(a)) {
+      a.stampsOnly = true;
+      return;
+    }
     ++a.chainLeft;
     skip_stamped(a);
   } else if (how == Elimination::FAST && plan_pays(a)) {

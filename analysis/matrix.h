@@ -44,13 +44,16 @@ struct ElementNodes {
 
 // An element as the points stamp it (prepare_stamps): a resistor, and a capacitor or an inductor
 // without Q, directly at the places of its four entries; any other by its model. The values are
-// read at every point (TUne changes them between points).
+// read at every point (TUne changes them between points). `first` marks the places this stamp
+// is the first of the analysis' stamps to touch (bit p for place[p], the real or imaginary part
+// its kind writes).
 enum class QuickKind : uint8_t { MODEL, RESISTOR, CAPACITOR, INDUCTOR };
 struct QuickStamp {
   QuickKind kind;
   int element;           ///< its position in the list
   const double* values;  ///< the element's values
   int places;            ///< 4, or 1 (the other node's diagonal) or 0 for an element to ground
+  uint8_t first;
   int place[4];  ///< the entries (0, 0), (0, 1), (1, 0), (1, 1) of its fields, as ElementNodes::at
 };
 
@@ -80,10 +83,12 @@ struct PlanStep {
 struct Analysis {
   const Circuit* circuit = nullptr;
   NodeMap map;
-  std::vector<ElementNodes> nodes;                 ///< per element, in list order
-  std::vector<QuickStamp> stamps;                  ///< per element, in list order
-  int size = 0;                                    ///< highestIndex + 1 rows and columns
-  int half = 0;                                    ///< offset of the imaginary parts within a row
+  std::vector<ElementNodes> nodes;  ///< per element, in list order
+  std::vector<QuickStamp> stamps;   ///< per element, in list order
+  std::vector<int> modelFirst;      ///< the numbers of the storage first touched by a model's stamp
+  bool stampsOnly = false;          ///< the storage holds nothing but the last point's stamps
+  int size = 0;                     ///< highestIndex + 1 rows and columns
+  int half = 0;                     ///< offset of the imaginary parts within a row
   std::unique_ptr<double[]> storage;               ///< all rows, obtained once per analysis
   double* base = nullptr;                          ///< storage.get(): where the places count from
   double* rows[MAX_NODE_INDEX + 1] = {};           ///< row references

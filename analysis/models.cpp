@@ -261,36 +261,65 @@ void prepare_stamps(Analysis& a) {
   const std::vector<Element>& elements = a.circuit->elements;
   a.stamps.clear();
   a.stamps.reserve(elements.size());
+  a.modelFirst.clear();
+  // Which stamp touches each number of the storage first, in element order.
+  std::vector<bool> touched(2 * static_cast<size_t>(a.half) * static_cast<size_t>(a.size));
+  const auto first_touch = [&](int place) {
+    const bool first = !touched[static_cast<size_t>(place)];
+    touched[static_cast<size_t>(place)] = true;
+    return first;
+  };
   for (size_t e = 0; e < elements.size(); ++e) {
     const Element& x = elements[e];
     const ElementNodes& n = a.nodes[e];
+    // Whether Q is given does not change within an analysis (TUne steps only given values).
     QuickKind kind = QuickKind::MODEL;
     if (x.type == EL_RES) kind = QuickKind::RESISTOR;
-    if (x.type == EL_CAP) kind = QuickKind::CAPACITOR;
-    if (x.type == EL_IND) kind = QuickKind::INDUCTOR;
-    QuickStamp q{
-        kind, static_cast<int>(e), x.values, 4, {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}};
+    if (x.type == EL_CAP && x.values[1] == NOT_GIVEN) kind = QuickKind::CAPACITOR;
+    if (x.type == EL_IND && x.values[1] == NOT_GIVEN) kind = QuickKind::INDUCTOR;
+    QuickStamp q{kind,     static_cast<int>(e),
+                 x.values, 4,
+                 0,        {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}};
+    if (kind == QuickKind::MODEL) {
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          if (((n.stamped[r] >> c) & 1) == 0) continue;
+          for (int place : {n.at[r][c], n.at[r][c] + a.half}) {
+            if (first_touch(place)) a.modelFirst.push_back(place);
+          }
+        }
+      }
+      a.stamps.push_back(q);
+      continue;
+    }
     // Row and column 0 (ground) are never read: an element to ground changes only the other
     // node's diagonal entry, an element from ground to ground nothing.
-    if (kind != QuickKind::MODEL && (n.index[0] == 0 || n.index[1] == 0)) {
+    if (n.index[0] == 0 || n.index[1] == 0) {
       q.places = n.index[0] == n.index[1] ? 0 : 1;
       q.place[0] = n.index[0] == 0 ? n.at[1][1] : n.at[0][0];
+    }
+    const int part = kind == QuickKind::RESISTOR ? 0 : a.half;
+    for (int p = 0; p < q.places; ++p) {
+      if (first_touch(q.place[p] + part)) q.first |= static_cast<uint8_t>(1 << p);
     }
     a.stamps.push_back(q);
   }
 }
 
 // +v on the diagonal entries, -v on the others, in stamp_conductance's order; an element to
-// ground only on its node's diagonal entry.
-static inline void stamp_quick(double* base, const QuickStamp& q, double v) {
+// ground only on its node's diagonal entry. The first stamp of a number adds to +0 (which its
+// number need not hold: see clear_and_stamp).
+__attribute__((always_inline)) static inline void stamp_quick(double* base, const QuickStamp& q,
+                                                              double v) {
   const int* place = q.place;
+  const auto before = [&](int p) { return (q.first >> p) & 1 ? 0.0 : base[place[p]]; };
   if (q.places == 4) {
-    base[place[0]] = base[place[0]] + v;
-    base[place[1]] = base[place[1]] - v;
-    base[place[2]] = base[place[2]] - v;
-    base[place[3]] = base[place[3]] + v;
+    base[place[0]] = before(0) + v;
+    base[place[1]] = before(1) - v;
+    base[place[2]] = before(2) - v;
+    base[place[3]] = before(3) + v;
   } else if (q.places == 1) {
-    base[place[0]] = base[place[0]] + v;
+    base[place[0]] = before(0) + v;
   }
 }
 
@@ -302,15 +331,14 @@ void stamp_elements(Analysis& a) {
   const Element* elements = a.circuit->elements.data();
   for (const QuickStamp& q : a.stamps) {
     const double* v = q.values;
-    if (q.kind == QuickKind::RESISTOR) {
-      stamp_quick(re, q, 1 / v[0]);
-    } else if (q.kind == QuickKind::CAPACITOR && v[1] == NOT_GIVEN) {
-      stamp_quick(im, q, v[0] * omega);
-    } else if (q.kind == QuickKind::INDUCTOR && v[1] == NOT_GIVEN) {
-      stamp_quick(im, q, -1 / (v[0] * omega));
-    } else {
-      stamp_select(a, static_cast<size_t>(q.element));
-      stamp_element(a, elements[q.element]);
+    switch (q.kind) {
+      case QuickKind::RESISTOR: stamp_quick(re, q, 1 / v[0]); break;
+      case QuickKind::CAPACITOR: stamp_quick(im, q, v[0] * omega); break;
+      case QuickKind::INDUCTOR: stamp_quick(im, q, -1 / (v[0] * omega)); break;
+      case QuickKind::MODEL:
+        stamp_select(a, static_cast<size_t>(q.element));
+        stamp_element(a, elements[q.element]);
+        break;
     }
   }
 }
