@@ -50,10 +50,11 @@ bool allocate_matrix(Analysis& a) {
   a.size = a.map.highestIndex + 1;
   a.half = (a.size + 1) & ~1;  // keeps the imaginary parts on the same 16-byte alignment
   const size_t stride = 2 * static_cast<size_t>(a.half);
-  a.storage.reset(new (std::nothrow) double[stride * static_cast<size_t>(a.size)]);
+  // One number more after the rows: a zero that nothing writes (QuickStamp::from).
+  a.storage.reset(new (std::nothrow) double[stride * static_cast<size_t>(a.size) + 1]);
   if (!a.storage) return false;
   a.base = a.storage.get();
-  std::memset(a.base, 0, sizeof(double) * stride * static_cast<size_t>(a.size));
+  std::memset(a.base, 0, sizeof(double) * (stride * static_cast<size_t>(a.size) + 1));
   for (int i = 0; i < a.size; ++i) {
     a.rows[i] = a.base + stride * static_cast<size_t>(i);
     a.written[i] = 0;
@@ -673,7 +674,8 @@ static bool chain_shape(const Analysis& a) {
 // choices and the same operations as the planned elimination, leaving out only the products of
 // entries that are (+0, +0) there (which change no entry); nothing is written to the matrix.
 // false when a pivot row entry or a multiplier is not finite (a zero or non-finite pivot makes
-// its multipliers so): the matrix then holds the stamps, for the skipping elimination.
+// its multipliers so), or their sum overflows: the matrix then holds the stamps, for the
+// skipping elimination.
 static bool run_chain(Analysis& a) {
   const int half = a.half;
   const int stride = 2 * half;
@@ -683,7 +685,13 @@ static bool run_chain(Analysis& a) {
     return {r[j], r[half + j]};
   };
   const auto minus = [](Complex y, Complex t, Complex x) { return c_sub(y, c_mul(t, x)); };
-  const auto check = [](Complex x) { return (x.re - x.re) + (x.im - x.im); };
+  // Not a number when any of the pivot row's entries and the multipliers is not finite (s - s is
+  // +0 for a finite sum; a sum of finite numbers that overflows only sends the point to the
+  // skipping elimination, which gives the same bits).
+  const auto check = [](Complex w, Complex x, Complex y, Complex z) {
+    const double sum = w.re + w.im + x.re + x.im + y.re + y.im + z.re + z.im;
+    return sum - sum;
+  };
   constexpr Complex ZERO = {0.0, 0.0};
   const int top = a.map.highestIndex;
   Complex rBelow = at(top, chain_below(top)), rK = at(top, top), rTwo = at(top, 2);
@@ -709,10 +717,9 @@ static bool run_chain(Analysis& a) {
     if (!exchange) {
       // The pivot row holds the columns below and 2; the row below becomes the one at index
       // below.
-      checks += check(rBelow) + check(rTwo);
       const Complex t1 = c_div_squared(oK, rK, square);
       const Complex t2 = c_div_squared(tK, rK, square);
-      checks += check(t1) + check(t2);
+      checks += check(rBelow, rTwo, t1, t2);
       oBelow = minus(oBelow, t1, rBelow);
       oTwo = minus(oTwo, t1, rTwo);
       tBelow = minus(tBelow, t2, rBelow);
@@ -725,10 +732,9 @@ static bool run_chain(Analysis& a) {
     } else {
       // The row below is the pivot row (the columns next and below); the row that was at
       // index k goes to index below.
-      checks += check(oNext) + check(oBelow);
       const Complex t1 = c_div_squared(rK, oK, square);
       const Complex t2 = c_div_squared(tK, oK, square);
-      checks += check(t1) + check(t2);
+      checks += check(oNext, oBelow, t1, t2);
       rK = minus(rBelow, t1, oBelow);
       rBelow = minus(ZERO, t1, oNext);
       tK = minus(tBelow, t2, oBelow);

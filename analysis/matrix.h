@@ -44,17 +44,18 @@ struct ElementNodes {
 
 // An element as the points stamp it (prepare_stamps): a resistor, and a capacitor or an inductor
 // without Q, directly at the places of its four entries; any other by its model. The values are
-// read at every point (TUne changes them between points). `first` marks the places this stamp
-// is the first of the analysis' stamps to touch (bit p for place[p], the real or imaginary part
-// its kind writes).
+// read at every point (TUne changes them between points). A stamp adds its value to the number
+// at from[p] and stores the sum at place[p]: from[p] is place[p], or the zero after the rows
+// where this stamp is the first of the analysis' stamps to touch the number (the real or the
+// imaginary part, whichever its kind writes; places count from that part).
 enum class QuickKind : uint8_t { MODEL, RESISTOR, CAPACITOR, INDUCTOR };
 struct QuickStamp {
   QuickKind kind;
   int element;           ///< its position in the list
   const double* values;  ///< the element's values
   int places;            ///< 4, or 1 (the other node's diagonal) or 0 for an element to ground
-  uint8_t first;
   int place[4];  ///< the entries (0, 0), (0, 1), (1, 0), (1, 1) of its fields, as ElementNodes::at
+  int from[4];
 };
 
 // How build_matrix reduces the matrix. PLAIN is the reference loop, touching every entry of

@@ -263,7 +263,8 @@ void prepare_stamps(Analysis& a) {
   a.stamps.reserve(elements.size());
   a.modelFirst.clear();
   // Which stamp touches each number of the storage first, in element order.
-  std::vector<bool> touched(2 * static_cast<size_t>(a.half) * static_cast<size_t>(a.size));
+  const int zero = 2 * a.half * a.size;  // the number after the rows
+  std::vector<bool> touched(static_cast<size_t>(zero));
   const auto first_touch = [&](int place) {
     const bool first = !touched[static_cast<size_t>(place)];
     touched[static_cast<size_t>(place)] = true;
@@ -277,9 +278,12 @@ void prepare_stamps(Analysis& a) {
     if (x.type == EL_RES) kind = QuickKind::RESISTOR;
     if (x.type == EL_CAP && x.values[1] == NOT_GIVEN) kind = QuickKind::CAPACITOR;
     if (x.type == EL_IND && x.values[1] == NOT_GIVEN) kind = QuickKind::INDUCTOR;
-    QuickStamp q{kind,     static_cast<int>(e),
-                 x.values, 4,
-                 0,        {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}};
+    QuickStamp q{kind,
+                 static_cast<int>(e),
+                 x.values,
+                 4,
+                 {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]},
+                 {n.at[0][0], n.at[0][1], n.at[1][0], n.at[1][1]}};
     if (kind == QuickKind::MODEL) {
       for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -296,30 +300,30 @@ void prepare_stamps(Analysis& a) {
     // node's diagonal entry, an element from ground to ground nothing.
     if (n.index[0] == 0 || n.index[1] == 0) {
       q.places = n.index[0] == n.index[1] ? 0 : 1;
-      q.place[0] = n.index[0] == 0 ? n.at[1][1] : n.at[0][0];
+      q.place[0] = q.from[0] = n.index[0] == 0 ? n.at[1][1] : n.at[0][0];
     }
     const int part = kind == QuickKind::RESISTOR ? 0 : a.half;
     for (int p = 0; p < q.places; ++p) {
-      if (first_touch(q.place[p] + part)) q.first |= static_cast<uint8_t>(1 << p);
+      if (first_touch(q.place[p] + part)) q.from[p] = zero - part;
     }
     a.stamps.push_back(q);
   }
 }
 
 // +v on the diagonal entries, -v on the others, in stamp_conductance's order; an element to
-// ground only on its node's diagonal entry. The first stamp of a number adds to +0 (which its
-// number need not hold: see clear_and_stamp).
+// ground only on its node's diagonal entry. The first stamp of a number adds to +0 (see
+// QuickStamp::from; its number need not hold zero then: see clear_and_stamp).
 __attribute__((always_inline)) static inline void stamp_quick(double* base, const QuickStamp& q,
                                                               double v) {
   const int* place = q.place;
-  const auto before = [&](int p) { return (q.first >> p) & 1 ? 0.0 : base[place[p]]; };
+  const int* from = q.from;
   if (q.places == 4) {
-    base[place[0]] = before(0) + v;
-    base[place[1]] = before(1) - v;
-    base[place[2]] = before(2) - v;
-    base[place[3]] = before(3) + v;
+    base[place[0]] = base[from[0]] + v;
+    base[place[1]] = base[from[1]] - v;
+    base[place[2]] = base[from[2]] - v;
+    base[place[3]] = base[from[3]] + v;
   } else if (q.places == 1) {
-    base[place[0]] = before(0) + v;
+    base[place[0]] = base[from[0]] + v;
   }
 }
 
