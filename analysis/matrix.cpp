@@ -497,6 +497,7 @@ static void make_plan(Analysis& a) {
   a.chain = false;
   if (a.denseStamps) return;
   a.chain = chain_shape(a);
+  if (a.chain) return;  // reduced along the chain, or by the skipping elimination
   make_steps(a, true, a.plan);
   make_steps(a, false, a.calmPlan);
 }
