@@ -179,12 +179,96 @@ static int si_text(char* to, int decimals, double value) {
   return n + 1;
 }
 
+// The widest field the short form below writes: a sign, 20 whole digits, the point and 19
+// decimals, the letter, and blanks in front up to the width.
+constexpr int SHORT_FIELD_MAX = 48;
+
+// The text in out_line as far as the 133 columns allow.
+static void add_text(Console& c, const char* text, size_t n) {
+  const size_t used = c.out_line.size();
+  if (used >= static_cast<size_t>(OUT_LINE_MAX)) return;
+  const size_t room = static_cast<size_t>(OUT_LINE_MAX) - used;
+  c.out_line.append(text, n < room ? n : room);
+}
+
+// "00" to "99": the digits of a number below 100.
+static constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The field of a finite value with d decimals (0 to 19) and then the letter (none when 0),
+// written backwards so that it ends at end, with blanks in front up to the width: the same
+// characters as fixed_text, right-justified. The SHORT_FIELD_MAX characters before end are
+// blanks when it is called. Returns the field's start, or nullptr when the value needs the
+// long form (more than 64 bits of units, or a field wider than SHORT_FIELD_MAX).
+static char* short_field(char* end, int width, int d, double value, char letter) {
+  if (width > SHORT_FIELD_MAX) return nullptr;
+  std::uint64_t whole;
+  if (!scaled_whole(d, std::fabs(value), &whole)) return nullptr;
+  char* p = end;
+  if (letter != 0) *--p = letter;
+  const std::uint64_t unit = POWERS_OF_TEN[d];
+  std::uint64_t units = whole / unit;
+  std::uint64_t fraction = whole % unit;
+  int left = d;
+  for (; left >= 2; left -= 2) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS + 2 * (fraction % 100), 2);
+    fraction /= 100;
+  }
+  if (left != 0) *--p = static_cast<char>('0' + fraction);
+  *--p = '.';
+  while (units >= 100) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (units >= 10) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS + 2 * units, 2);
+  } else {
+    *--p = static_cast<char>('0' + units);
+  }
+  *--p = value < 0 ? '-' : ' ';
+  char* const start = end - width;
+  return p < start ? p : start;
+}
+
 void put_si(Console& c, int width, int decimals, double value) {
+  if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
+    double scale = 1.0;
+    int i = SI_UNIT;
+    if (value != 0.0) {  // as si_text chooses the letter
+      const double h = std::fabs(value) / 1000.0;
+      const double margin = 1.0 - 0.5 * power_of_ten_below_one(decimals + 3);
+      scale = 1e-18;
+      i = 0;
+      while (i < SI_LAST) {
+        if (scale * margin > h) break;
+        scale = scale * 1000.0;
+        ++i;
+      }
+      if (i == SI_LAST) scale = 1e12;
+    }
+    char field[SHORT_FIELD_MAX];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    const char* start = short_field(end, width, decimals, value / scale, SI_LETTERS[i]);
+    if (start != nullptr) return add_text(c, start, static_cast<size_t>(end - start));
+  }
   char text[FIELD_CHARS];
   add_field(c, width, std::string_view(text, static_cast<size_t>(si_text(text, decimals, value))));
 }
 
 void put_fixed(Console& c, int width, int decimals, double value) {
+  if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
+    char field[SHORT_FIELD_MAX];
+    std::memset(field, ' ', sizeof field);
+    char* const end = field + sizeof field;
+    const char* start = short_field(end, width, decimals, value, 0);
+    if (start != nullptr) return add_text(c, start, static_cast<size_t>(end - start));
+  }
   char text[FIELD_CHARS];
   add_field(c, width,
             std::string_view(text, static_cast<size_t>(fixed_text(text, decimals, value))));

@@ -217,6 +217,49 @@ TEST(OutputFields, RightJustifiedAndCutAt133) {
   EXPECT_EQ(c.out_line, format_fixed(2, 1e300).substr(0, 133));
 }
 
+// A field is the number's text right-justified in its width, whatever path writes it: the
+// values of EveryDigitAsTheLibraryWritesIt's kinds, at widths around their lengths, after text
+// already on the line and near the line's end.
+TEST(OutputFields, NumbersAreTheirTextsRightJustified) {
+  std::mt19937_64 random(20261225);
+  std::vector<double> values = {0.0,  -0.0,   1.0,   -1.5,   999.9999, 999.99949, 1e15,     5e-324,
+                                1e19, 1.8e19, 1e300, -1e-21, INF,      -INF,      NAN_VALUE};
+  for (int i = 0; i < 6000; ++i) {
+    std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    values.push_back(v);
+    const double exponent = std::uniform_real_distribution<double>(-20.0, 21.0)(random);
+    values.push_back(std::pow(10.0, exponent) * ((random() & 1) != 0 ? -1 : 1));
+  }
+  OutputConsole o;
+  Console& c = o.c;
+  int wrong = 0;
+  for (size_t k = 0; k < values.size(); ++k) {
+    const double v = values[k];
+    const int decimals = static_cast<int>(k % 23) - 1;  // -1 to 21
+    const int width = static_cast<int>(random() % 52);
+    const std::string before = (k % 5 == 0) ? std::string(120 + random() % 14, '.') : "x";
+    for (bool si : {false, true}) {
+      std::string text = si ? format_si(decimals, v) : format_fixed(decimals, v);
+      right_justify(&text, width);
+      const std::string expected = (before + text).substr(0, 133);
+      c.out_line = before;
+      if (si) {
+        put_si(c, width, decimals, v);
+      } else {
+        put_fixed(c, width, decimals, v);
+      }
+      if (c.out_line != expected && ++wrong <= 10) {
+        ADD_FAILURE() << (si ? "si" : "fixed") << " decimals " << decimals << " width " << width
+                      << " value " << std::hexfloat << v << ": [" << c.out_line << "] instead of ["
+                      << expected << "]";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(EmitLine, ScreenFileAndEcho) {
   OutputConsole o;
   Console& c = o.c;
