@@ -453,3 +453,30 @@ TEST(FastElimination, AnUndefinedPointLeavesNothingBehindForTheNext) {
     }
   }
 }
+
+// A chain analysed again after its values change, as TUne changes them between points, gives
+// the bits of a fresh analysis of the changed circuit: the stamps that set their numbers leave
+// nothing of the values before.
+TEST(FastElimination, AChainWhoseValuesChangeAsAFreshOne) {
+  Circuit c = lc_ladder(30, 100e-9, 40e-12);
+  c.elements.push_back(res(1, 30, 1e4));
+  Analysis tuned;
+  ASSERT_TRUE(map_nodes(tuned, c));
+  ASSERT_TRUE(allocate_matrix(tuned));
+  ASSERT_TRUE(tuned.chain);
+  for (int change = 0; change < 4; ++change) {
+    Analysis fresh;
+    ASSERT_TRUE(map_nodes(fresh, c));
+    ASSERT_TRUE(allocate_matrix(fresh));
+    for (double f = 1e6; f < 2e8; f += 9.1e6) {
+      set_frequency(tuned, f);
+      set_frequency(fresh, f);
+      build_matrix(tuned);
+      build_matrix(fresh, Elimination::PLAIN);
+      expect_same_two_port(tuned.port, fresh.port);
+    }
+    c.elements[static_cast<size_t>(7 * change)].values[0] *= 1.5;
+    c.elements.back().values[0] = change == 2 ? 0.0 : c.elements.back().values[0] / 3;
+  }
+  EXPECT_GT(tuned.chainTaken, 60);
+}

@@ -589,13 +589,17 @@ TEST(NumberToken, LiteralsConvertAsTheLibraryDoes) {
     SCOPED_TRACE(text);
     const int status = next_token(s.c, KW_EMPTY);
     const double expected = std::strtod(text.c_str(), nullptr);
-    if (std::isnormal(expected) && !refused_by_grammar(text)) EXPECT_NE(status, TOK_BAD);
+    if (std::isnormal(expected) && !refused_by_grammar(text)) {
+      EXPECT_NE(status, TOK_BAD);
+    }
     if (status != TOK_BAD) {
       EXPECT_TRUE(status == TOK_INT || status == TOK_REAL) << status;
       expect_same_double(expected, s.c.token_value);
       ++converted;
     }
-    if (status != TOK_BAD) EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_EOL);
+    if (status != TOK_BAD) {
+      EXPECT_EQ(next_token(s.c, KW_EMPTY), TOK_EOL);
+    }
   }
   EXPECT_GT(converted, 15000);
 }
