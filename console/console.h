@@ -3,6 +3,8 @@
 #pragma once
 
 #include <bit>
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -52,6 +54,14 @@ struct Host {
   /// Command lines from a script (batch mode): a graph page does not wait for Return, and once
   /// a message has been shown no further input is read (the run ends as at the end of input).
   bool batch = false;
+  /// Optional: a host whose write only appends the bytes to a buffer and passes the buffer on
+  /// once it holds stream_limit bytes or more may name the buffer here; console_write then
+  /// appends to it itself and calls write with no bytes at the limit.
+  std::string* stream = nullptr;
+  size_t stream_limit = 0;
+  /// Optional: a host whose take_break only reports Ctrl-Breaks may name the flag a Ctrl-Break
+  /// sets; take_break is then asked only while the flag is set.
+  const volatile std::sig_atomic_t* break_flag = nullptr;
 };
 
 // The two editions differ only in this record; each executable's main picks one.

@@ -4,6 +4,11 @@
 #include <string>
 
 void console_write(Console& c, std::string_view bytes) {
+  if (c.host.stream != nullptr) {
+    c.host.stream->append(bytes);
+    if (c.host.stream->size() >= c.host.stream_limit) c.host.write(std::string_view());
+    return;
+  }
   if (!bytes.empty()) c.host.write(bytes);
 }
 void console_line_end(Console& c) { console_write(c, "\r\n"); }

@@ -86,3 +86,32 @@ TEST(ScreenModel, ScrollsRowsOneToTwentyFourButNeverTheStatusLine) {
   EXPECT_EQ(screen_row(t.live, 23), "line 30");
   EXPECT_EQ(screen_row(t.live, 25), "status");
 }
+
+// A host that names its stream buffer gets the bytes appended there, and its write is called,
+// with no bytes, each time the buffer has reached the limit.
+TEST(Terminal, StreamBufferTakesTheBytesAndIsPassedOnAtItsLimit) {
+  Console c;
+  std::string buffer;
+  std::string passed;
+  int calls = 0;
+  c.host.write = [&](std::string_view bytes) {
+    EXPECT_TRUE(bytes.empty());
+    ++calls;
+    passed += buffer;
+    buffer.clear();
+  };
+  c.host.stream = &buffer;
+  c.host.stream_limit = 8;
+  console_write(c, "abc");
+  cursor_to(c, 1, 1);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(buffer, "abc\x1bY  ");
+  console_line_end(c);  // 9 bytes: passed on
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(passed, "abc\x1bY  \r\n");
+  console_write(c, "");
+  EXPECT_EQ(calls, 1);
+  console_write(c, "0123456789");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(passed + buffer, "abc\x1bY  \r\n0123456789");
+}

@@ -610,6 +610,10 @@ void stdio_host_connect(StdioHost& h, Host& host) {
     h.entry_line = entry;
     h.entry_preset = preset;
   };
+  // The h19 stream is the buffer itself; on a terminal a poll also shows what has gathered.
+  host.stream = h.output == ConsoleOutput::H19 ? &h.out_buffer : nullptr;
+  host.stream_limit = OUT_FLUSH_SIZE;
+  host.break_flag = h.stdout_terminal ? nullptr : &break_pending;
 }
 
 bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/services.h"
 #include "tests/fixtures.h"
 #include "tests/process.h"
 #include "tests/session.h"
@@ -329,6 +330,23 @@ TEST(HostRecord, CtrlBreakDropsTypeAheadOnlyAtATerminal) {
   EXPECT_EQ(host.read_char(), HOST_BREAK);
   EXPECT_EQ(host.read_char(), HOST_EOF);
   std::signal(SIGINT, SIG_DFL);
+}
+
+// A console on the host polls for a Ctrl-Break through the flag the host names, and sees each
+// one once.
+TEST(HostRecord, PollsSeeACtrlBreakThroughTheHostsFlag) {
+  stdio_host_catch_break();
+  MemoryHost m(ConsoleOutput::H19, "");
+  Console c;
+  stdio_host_connect(m.record, c.host);
+  ASSERT_NE(c.host.break_flag, nullptr);
+  c.phase = BreakPhase::COMMAND;
+  EXPECT_FALSE(poll_abort(c));
+  std::raise(SIGINT);
+  EXPECT_TRUE(poll_abort(c));
+  EXPECT_FALSE(poll_abort(c));
+  std::signal(SIGINT, SIG_DFL);
+  stdio_host_finish(m.record);
 }
 
 namespace {
