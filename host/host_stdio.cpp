@@ -492,10 +492,11 @@ static int read_picture_key(StdioHost& h, int wait_ms = -1) {
   return read_raw_char(h);
 }
 
-// The usual byte of a script on the H19 stream: one already read, with no output waiting for the
-// flush that comes before a read (read_raw_char's own first steps, in a few instructions).
+// The usual byte of a script on the H19 stream: one already read. The stream's output goes out
+// before the program waits for input, at the latest: a byte at hand is no wait, and the stream
+// is the same bytes however it is cut.
 static int host_read_char(StdioHost& h) {
-  if (h.output == ConsoleOutput::H19 && h.out_buffer.empty() && h.in_pos < h.in_data.size())
+  if (h.output == ConsoleOutput::H19 && h.in_pos < h.in_data.size())
     return static_cast<unsigned char>(h.in_data[h.in_pos++]);
   return read_char_by_output(h);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/services.h"
 #include "tests/fixtures.h"
@@ -286,6 +287,32 @@ TEST(HostRecord, H19StreamInMemoryIsTheConsoleStream) {
   for (size_t chunk : {size_t{1}, size_t{4096}}) {
     SCOPED_TRACE(chunk);
     EXPECT_EQ(run_in_memory(ConsoleOutput::H19, SESSION_SCRIPT, chunk), reference.bytes);
+  }
+}
+
+// The h19 stream goes out before each wait for input: with the script at hand there is none
+// until its end, so the stream goes out in pieces of the buffer's size and the rest when the
+// input ends and when the run ends; a byte at a time, it goes out before each read of one.
+TEST(HostRecord, H19StreamGoesOutBeforeEachWaitForInput) {
+  const std::string script = std::string(SESSION_SCRIPT) + SESSION_SCRIPT;
+  for (size_t chunk : {size_t{1}, size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    MemoryHost m(ConsoleOutput::H19, script, chunk);
+    std::vector<size_t> pieces;
+    m.record.write_output = [&](std::string_view bytes) {
+      pieces.push_back(bytes.size());
+      m.out.append(bytes);
+    };
+    Shell s;
+    stdio_host_connect(m.record, s.con.host);
+    run_session(s);
+    stdio_host_finish(m.record);
+    ASSERT_FALSE(pieces.empty());
+    if (chunk == 1) {
+      EXPECT_GT(pieces.size(), 10u);
+    } else {
+      EXPECT_LE(pieces.size(), m.out.size() / 8192 + 2);
+    }
   }
 }
 
