@@ -62,6 +62,11 @@ struct Host {
   /// Optional: a host whose take_break only reports Ctrl-Breaks may name the flag a Ctrl-Break
   /// sets; take_break is then asked only while the flag is set.
   const volatile std::sig_atomic_t* break_flag = nullptr;
+  /// Optional: a host whose read_char hands out the bytes of a buffer in order while any are
+  /// left, and does nothing else for them, may name the buffer and the position of its next
+  /// byte; the console then takes those bytes itself and calls read_char when none is left.
+  const std::string* input = nullptr;
+  size_t* input_pos = nullptr;
 };
 
 // The two editions differ only in this record; each executable's main picks one.

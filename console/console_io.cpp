@@ -4,7 +4,12 @@
 
 // One byte from the host, its line counted: the line reader's, or a key within wait_ms.
 static int counted_char(Console& c, bool key, int wait_ms) {
-  const int ch = key && c.host.read_key ? c.host.read_key(wait_ms) : c.host.read_char();
+  int ch;
+  if (!key && c.host.input != nullptr && *c.host.input_pos < c.host.input->size()) {
+    ch = static_cast<unsigned char>((*c.host.input)[(*c.host.input_pos)++]);
+  } else {
+    ch = key && c.host.read_key ? c.host.read_key(wait_ms) : c.host.read_char();
+  }
   if (ch >= 0) {
     c.input_line = c.lines_ended + 1;
     if (ch == '\n') ++c.lines_ended;

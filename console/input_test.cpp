@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -602,4 +603,39 @@ TEST(NumberToken, LiteralsConvertAsTheLibraryDoes) {
     }
   }
   EXPECT_GT(converted, 15000);
+}
+
+// A host that names its input buffer has its bytes taken from there in order, read_char asked
+// only once none is left; a host that names its Ctrl-Break flag is asked for a break only while
+// the flag is set.
+TEST(InputChar, HostsBufferAndBreakFlag) {
+  Console c;
+  std::string buffer = "ab\r\n";
+  size_t pos = 0;
+  int asked = 0;
+  int polled = 0;
+  std::sig_atomic_t flag = 0;
+  c.host.read_char = [&] { return ++asked == 1 ? 'z' : HOST_EOF; };
+  c.host.take_break = [&] {
+    ++polled;
+    return false;
+  };
+  c.host.input = &buffer;
+  c.host.input_pos = &pos;
+  c.host.break_flag = &flag;
+  EXPECT_EQ(input_char(c), 'a');
+  EXPECT_EQ(input_char(c), 'b');
+  EXPECT_EQ(input_char(c), '\n');
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(pos, 4u);
+  EXPECT_EQ(c.lines_ended, 1);
+  EXPECT_EQ(polled, 0);
+  flag = 1;
+  EXPECT_EQ(input_char(c), 'z');
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(polled, 1);
+  c.host.break_flag = nullptr;     // no flag named: every read polls
+  EXPECT_EQ(input_char(c), '\n');  // the unterminated last line still ends
+  EXPECT_EQ(polled, 2);
+  EXPECT_THROW(input_char(c), EndOfInput);
 }

@@ -93,6 +93,20 @@ static bool scaled_whole(int d, double magnitude, std::uint64_t* whole) {
     return true;
   }
   const int shift = -exponent;
+  if (shift < 64) {  // the same steps in 64-bit halves: the units are product's bits from shift
+    const std::uint64_t low = static_cast<std::uint64_t>(product);
+    const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+    if ((high >> shift) != 0) return false;
+    std::uint64_t q = (high << (64 - shift)) | (low >> shift);
+    const std::uint64_t rest = low & ((1ull << shift) - 1);
+    const std::uint64_t half = 1ull << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) {
+      if (q == ~0ull) return false;
+      ++q;
+    }
+    *whole = q;
+    return true;
+  }
   if (shift > 117) {  // product < 2^117 <= half a unit: rounds to zero
     *whole = 0;
     return true;

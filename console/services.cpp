@@ -63,8 +63,7 @@ void act_on_break(Console& c) {
   }
 }
 
-void check_break(Console& c) {
-  if (c.host.break_flag != nullptr && *c.host.break_flag == 0) return;
+void ask_host_for_break(Console& c) {
   if (c.host.take_break && c.host.take_break()) act_on_break(c);
 }
 

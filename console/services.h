@@ -31,8 +31,11 @@ void request_abort(Console& c);
 BreakPhase set_break_phase(Console& c, BreakPhase phase);
 // Takes a Ctrl-Break that arrived (Host::take_break, or HOST_BREAK from a read) and acts as the
 // phase says: may throw BreakToPrompt or BreakToEntry.
-void check_break(Console& c);
 void act_on_break(Console& c);
+void ask_host_for_break(Console& c);  // check_break once the host's flag, if any, is set
+inline void check_break(Console& c) {
+  if (c.host.break_flag == nullptr || *c.host.break_flag != 0) ask_host_for_break(c);
+}
 // After a Ctrl-Break abandoned what was in progress: what was typed of the line is gone (the
 // terminal discards it too), so the next read starts on a fresh line.
 void forget_typed_line(Console& c);

@@ -615,6 +615,8 @@ void stdio_host_connect(StdioHost& h, Host& host) {
   host.stream = h.output == ConsoleOutput::H19 ? &h.out_buffer : nullptr;
   host.stream_limit = OUT_FLUSH_SIZE;
   host.break_flag = h.stdout_terminal ? nullptr : &break_pending;
+  host.input = h.output == ConsoleOutput::H19 ? &h.in_data : nullptr;
+  host.input_pos = &h.in_pos;
 }
 
 bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& settings, Host& host,
