@@ -74,7 +74,8 @@ static int write_unsigned(char* to, std::uint64_t v) {
 // magnitude * 10^d rounded to a whole number, the nearest and a tie to the even one: the
 // exact binary value as the C library's "%.*f" rounds it. False when d is above 19 or the
 // result needs more than 64 bits; the caller then takes the library's conversion.
-static bool scaled_whole(int d, double magnitude, std::uint64_t* whole) {
+[[gnu::always_inline]] static inline bool scaled_whole(int d, double magnitude,
+                                                       std::uint64_t* whole) {
   if (d > FAST_DECIMALS_MAX) return false;
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
@@ -216,7 +217,8 @@ static constexpr char DIGIT_PAIRS[] =
 // characters as fixed_text, right-justified. The SHORT_FIELD_MAX characters before end are
 // blanks when it is called. Returns the field's start, or nullptr when the value needs the
 // long form (more than 64 bits of units, or a field wider than SHORT_FIELD_MAX).
-static char* short_field(char* end, int width, int d, double value, char letter) {
+[[gnu::always_inline]] static inline char* short_field(char* end, int width, int d, double value,
+                                                       char letter) {
   if (width > SHORT_FIELD_MAX) return nullptr;
   std::uint64_t whole;
   if (!scaled_whole(d, std::fabs(value), &whole)) return nullptr;
