@@ -197,6 +197,7 @@ static int si_text(char* to, int decimals, double value) {
 // The widest field the short form below writes: a sign, 20 whole digits, the point and 19
 // decimals, the letter, and blanks in front up to the width.
 constexpr int SHORT_FIELD_MAX = 48;
+static_assert(sizeof(LineFields::text) >= OUT_LINE_MAX + SHORT_FIELD_MAX);
 
 // The text in out_line as far as the 133 columns allow.
 static void add_text(Console& c, const char* text, size_t n) {
@@ -251,7 +252,49 @@ static constexpr char DIGIT_PAIRS[] =
   return p < start ? p : start;
 }
 
-void put_si(Console& c, int width, int decimals, double value) {
+// Where a field goes: out_line, or a line of fields in place (LineFields).
+struct LineOut {
+  Console& c;
+  // A short field at [start, end); the SHORT_FIELD_MAX bytes from start may be read.
+  void short_text(const char* start, const char* end) {
+    add_text(c, start, static_cast<size_t>(end - start));
+  }
+  void field(int width, std::string_view text) { add_field(c, width, text); }
+};
+
+struct FieldsOut {
+  LineFields& f;
+  void short_text(const char* start, const char* end) {
+    if (f.used >= OUT_LINE_MAX) return;
+    std::memcpy(f.text + f.used, start, SHORT_FIELD_MAX);  // a fixed size: a few moves
+    const int n = f.used + static_cast<int>(end - start);
+    f.used = n < OUT_LINE_MAX ? n : OUT_LINE_MAX;
+  }
+  // add_field's rule within the 133 columns.
+  void field(int width, std::string_view text) {
+    const size_t used = static_cast<size_t>(f.used);
+    if (used >= static_cast<size_t>(OUT_LINE_MAX)) return;
+    const size_t room = static_cast<size_t>(OUT_LINE_MAX) - used;
+    const size_t n = text.size();
+    size_t blanks = width > static_cast<int>(n) ? static_cast<size_t>(width) - n : 0;
+    if (blanks > room) blanks = room;
+    std::memset(f.text + used, ' ', blanks);
+    const size_t kept = n < room - blanks ? n : room - blanks;
+    std::memcpy(f.text + used + blanks, text.data(), kept);
+    f.used = static_cast<int>(used + blanks + kept);
+  }
+};
+
+// The short field's buffer: the field ends at SHORT_FIELD_MAX, with blanks before it and room
+// to read SHORT_FIELD_MAX bytes from any start.
+struct ShortBuffer {
+  char bytes[2 * SHORT_FIELD_MAX];
+  ShortBuffer() { std::memset(bytes, ' ', sizeof bytes); }
+  char* end() { return bytes + SHORT_FIELD_MAX; }
+};
+
+template <typename Out>
+[[gnu::always_inline]] static inline void si_field(Out out, int width, int decimals, double value) {
   if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
     double scale = 1.0;
     int i = SI_UNIT;
@@ -267,27 +310,48 @@ void put_si(Console& c, int width, int decimals, double value) {
       }
       if (i == SI_LAST) scale = 1e12;
     }
-    char field[SHORT_FIELD_MAX];
-    std::memset(field, ' ', sizeof field);
-    char* const end = field + sizeof field;
-    const char* start = short_field(end, width, decimals, value / scale, SI_LETTERS[i]);
-    if (start != nullptr) return add_text(c, start, static_cast<size_t>(end - start));
+    ShortBuffer b;
+    const char* start = short_field(b.end(), width, decimals, value / scale, SI_LETTERS[i]);
+    if (start != nullptr) return out.short_text(start, b.end());
   }
   char text[FIELD_CHARS];
-  add_field(c, width, std::string_view(text, static_cast<size_t>(si_text(text, decimals, value))));
+  out.field(width, std::string_view(text, static_cast<size_t>(si_text(text, decimals, value))));
+}
+
+template <typename Out>
+[[gnu::always_inline]] static inline void fixed_field(Out out, int width, int decimals,
+                                                      double value) {
+  if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
+    ShortBuffer b;
+    const char* start = short_field(b.end(), width, decimals, value, 0);
+    if (start != nullptr) return out.short_text(start, b.end());
+  }
+  char text[FIELD_CHARS];
+  out.field(width, std::string_view(text, static_cast<size_t>(fixed_text(text, decimals, value))));
+}
+
+void put_si(Console& c, int width, int decimals, double value) {
+  si_field(LineOut{c}, width, decimals, value);
 }
 
 void put_fixed(Console& c, int width, int decimals, double value) {
-  if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
-    char field[SHORT_FIELD_MAX];
-    std::memset(field, ' ', sizeof field);
-    char* const end = field + sizeof field;
-    const char* start = short_field(end, width, decimals, value, 0);
-    if (start != nullptr) return add_text(c, start, static_cast<size_t>(end - start));
-  }
-  char text[FIELD_CHARS];
-  add_field(c, width,
-            std::string_view(text, static_cast<size_t>(fixed_text(text, decimals, value))));
+  fixed_field(LineOut{c}, width, decimals, value);
+}
+
+void field_si(LineFields& f, int width, int decimals, double value) {
+  si_field(FieldsOut{f}, width, decimals, value);
+}
+
+void field_fixed(LineFields& f, int width, int decimals, double value) {
+  fixed_field(FieldsOut{f}, width, decimals, value);
+}
+
+void field_text(LineFields& f, int width, std::string_view text) {
+  FieldsOut{f}.field(width, text);
+}
+
+void put_fields(Console& c, const LineFields& f) {
+  add_text(c, f.text, static_cast<size_t>(f.used));
 }
 
 void put_int(Console& c, int width, int value) {

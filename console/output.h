@@ -16,6 +16,17 @@ struct OutStream {
 };
 constexpr OutStream SCREEN{};
 
+// The fields of a line assembled in place and added to out_line in one piece by put_fields:
+// the same characters as the put_ functions one by one, within the same 133 columns.
+struct LineFields {
+  char text[OUT_LINE_MAX + 48];  // room past the 133 columns for a short field copied whole
+  int used = 0;
+};
+void field_si(LineFields& f, int width, int decimals, double value);
+void field_fixed(LineFields& f, int width, int decimals, double value);
+void field_text(LineFields& f, int width, std::string_view text);
+void put_fields(Console& c, const LineFields& f);
+
 void put_si(Console& c, int width, int decimals, double value);
 void put_fixed(Console& c, int width, int decimals, double value);
 void put_int(Console& c, int width, int value);

@@ -215,6 +215,18 @@ TEST(OutputFields, RightJustifiedAndCutAt133) {
   c.out_line.clear();
   put_fixed(c, 11, 2, 1e300);  // over 300 digits: the line keeps its first 133 characters
   EXPECT_EQ(c.out_line, format_fixed(2, 1e300).substr(0, 133));
+
+  // Fields assembled in place go after what the line holds, within the same 133 columns.
+  LineFields f;
+  field_text(f, 4, "ab");
+  field_fixed(f, 8, 2, -12.5);
+  field_si(f, 11, 4, 47e3);
+  c.out_line = "x";
+  put_fields(c, f);
+  EXPECT_EQ(c.out_line, "x  ab  -12.50   47.0000k");
+  c.out_line = std::string(125, '.');
+  put_fields(c, f);
+  EXPECT_EQ(c.out_line, std::string(125, '.') + "  ab  -1");
 }
 
 // A field is the number's text right-justified in its width, whatever path writes it: the
@@ -250,10 +262,24 @@ TEST(OutputFields, NumbersAreTheirTextsRightJustified) {
       } else {
         put_fixed(c, width, decimals, v);
       }
-      if (c.out_line != expected && ++wrong <= 10) {
-        ADD_FAILURE() << (si ? "si" : "fixed") << " decimals " << decimals << " width " << width
-                      << " value " << std::hexfloat << v << ": [" << c.out_line << "] instead of ["
-                      << expected << "]";
+      LineFields f;  // the same line assembled in place
+      field_text(f, 0, before);
+      if (si) {
+        field_si(f, width, decimals, v);
+      } else {
+        field_fixed(f, width, decimals, v);
+      }
+      std::string in_place;
+      std::swap(in_place, c.out_line);
+      put_fields(c, f);
+      std::swap(in_place, c.out_line);
+      for (const std::string* got : {&c.out_line, &in_place}) {
+        if (*got != expected && ++wrong <= 10) {
+          ADD_FAILURE() << (si ? "si" : "fixed") << (got == &in_place ? " in place" : "")
+                        << " decimals " << decimals << " width " << width << " value "
+                        << std::hexfloat << v << ": [" << *got << "] instead of [" << expected
+                        << "]";
+        }
       }
     }
   }

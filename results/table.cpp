@@ -114,49 +114,52 @@ int table_begin(Console& c, const Circuit& circuit, TableState& t) {
 
 // One quantity in 19 columns: the value field of its form (11) and the angle (8). An undefined
 // quantity shows "UNDEF " and no angle.
-static void put_quantity(Console& c, ValueForm form, Polar p) {
+static void put_quantity(LineFields& f, ValueForm form, Polar p) {
   const bool undefined = polar_undefined(p);
   if (undefined) {
-    put_text(c, 11, "UNDEF ");
+    field_text(f, 11, "UNDEF ");
   } else if (form == FORM_DB) {
     if (p.value == 0) {
-      put_text(c, 11, "-INF  ");
+      field_text(f, 11, "-INF  ");
     } else if (p.value == NOT_GIVEN) {
-      put_text(c, 11, "UNDEF ");
+      field_text(f, 11, "UNDEF ");
     } else {
-      put_fixed(c, 11, 2, 20 * std::log10(p.value));
+      field_fixed(f, 11, 2, 20 * std::log10(p.value));
     }
   } else if (form == FORM_VSWR) {
     if (p.value == NOT_GIVEN) {
-      put_text(c, 11, " INF");
+      field_text(f, 11, " INF");
     } else {
-      put_fixed(c, 11, 2, p.value);
+      field_fixed(f, 11, 2, p.value);
     }
   } else if (p.value == NOT_GIVEN) {
-    put_text(c, 11, "UNDEF ");
+    field_text(f, 11, "UNDEF ");
   } else if (form == FORM_RATIO) {
-    put_fixed(c, 11, 3, p.value);
+    field_fixed(f, 11, 3, p.value);
   } else {
-    put_si(c, 11, 4, p.value);
+    field_si(f, 11, 4, p.value);
   }
   if (undefined) {
-    put_text(c, 8, "");
+    field_text(f, 8, "");
   } else {
-    put_fixed(c, 8, 2, p.angle);
+    field_fixed(f, 8, 2, p.angle);
   }
 }
 
+// The row is assembled in place and added to the line in one piece.
 void table_row(Console& c, const Circuit& circuit, TableState& t, const PointResult& r) {
   if (t.rowCount == TABLE_PAGE_ROW) {
     c.out_line.push_back('\f');
     page_head(c, circuit, t);
   }
   ++t.rowCount;
-  put_si(c, 11, 4, r.frequency);
+  LineFields f;
+  field_si(f, 11, 4, r.frequency);
   const ValueForm input = form_of(INPUT_FORMS, circuit.inputResponse);
-  put_quantity(c, input, r.input);
-  put_quantity(c, form_of(GAIN_FORMS, circuit.gainResponse), r.gain);
-  put_quantity(c, input, r.output);
+  put_quantity(f, input, r.input);
+  put_quantity(f, form_of(GAIN_FORMS, circuit.gainResponse), r.gain);
+  put_quantity(f, input, r.output);
+  put_fields(c, f);
   emit_line(c, t.stream, true);
 }
 
