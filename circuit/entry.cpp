@@ -2,6 +2,7 @@
 #include "circuit/entry.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -238,14 +239,15 @@ static bool make_room(std::vector<Record>& list) {
 
 // The entry line's prompt: the line number right-aligned in five columns, then three blanks
 // (what "%5d %2s" with an empty string writes), without the formatted-output machinery.
-static std::string entry_prompt(int n) {
+static void write_entry_prompt(Console& c, int n) {
+  char prompt[24] = {' ', ' ', ' ', ' ', ' '};
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   const size_t count = static_cast<size_t>(end - digits);
-  std::string prompt(count < 5 ? 5 - count : 0, ' ');
-  prompt.append(digits, count);
-  prompt.append("   ");
-  return prompt;
+  const size_t at = count < 5 ? 5 - count : 0;
+  std::memcpy(prompt + at, digits, count);
+  std::memcpy(prompt + at + count, "   ", 3);
+  console_write(c, std::string_view(prompt, at + count + 3));
 }
 
 // The dialog shared by both lists: prompt on the remembered line, read, retry on a refused
@@ -268,7 +270,7 @@ static bool run_dialog(Console& c, std::vector<Record>& list, int n, ReadFields 
     do {
       restore_cursor(c);
       erase_line(c);
-      console_write(c, entry_prompt(n));
+      write_entry_prompt(c, n);
       cursor_on(c);
       offer_entry_line(c, preset);
       attempt = read_fields(c, record);

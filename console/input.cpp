@@ -128,8 +128,8 @@ constexpr std::uint64_t EXACT_WHOLE_MAX = 1ull << 53;  // every whole number up 
 // number and the power are exact doubles, so one multiplication or division rounds the decimal
 // value once, to the nearest and a tie to the even, as the full conversion does. It raises no
 // flag but the inexact one, which the reader never reads. False for every other text.
-static bool exact_literal(const std::string& text, double* out) {
-  const char* p = text.c_str();
+static bool exact_literal(const char* text, double* out) {
+  const char* p = text;
   const bool minus = *p == '-';
   if (minus) ++p;
   std::uint64_t whole = 0;
@@ -164,21 +164,33 @@ static bool exact_literal(const std::string& text, double* out) {
 // The decimal conversion must not leave flags of its own (they differ between libraries);
 // a literal whose digits are not all zero and that converts to zero or a denormal is an
 // underflow of the token.
-static double convert_literal(const std::string& text, bool nonzero_digit) {
+static double convert_literal(const char* text, bool nonzero_digit) {
   double exact;
   if (exact_literal(text, &exact)) return exact;
   std::fexcept_t saved;
   std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
-  double v = std::strtod(text.c_str(), nullptr);
+  double v = std::strtod(text, nullptr);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
   if (nonzero_digit && (v == 0.0 || is_subnormal(v))) std::feraiseexcept(FE_UNDERFLOW);
   return v;
 }
 
+// The text a literal hands to the conversion: a sign, at most MANTISSA_MAX digits, the point,
+// the exponent's letter, sign and EXPONENT_MAX digits.
+struct LiteralText {
+  char chars[MANTISSA_MAX + EXPONENT_MAX + 8];
+  size_t size = 0;
+  void push_back(char ch) { chars[size++] = ch; }
+  const char* c_str() {
+    chars[size] = '\0';
+    return chars;
+  }
+};
+
 // A literal: [sign] digits [. digits] [E [sign] digits] [multiplier]. 0 when malformed.
 static double literal(NumberScan& n) {
   Console& c = n.c;
-  std::string text;  // the sign, digits, point and exponent handed to the conversion
+  LiteralText text;  // the sign, digits, point and exponent handed to the conversion
   if (c.lookahead == '+') {
     advance(c);
   } else if (c.lookahead == '-') {
@@ -238,7 +250,7 @@ static double literal(NumberScan& n) {
       return 0.0;
     }
   }
-  double value = convert_literal(text, nonzero_digit);
+  double value = convert_literal(text.c_str(), nonzero_digit);
   double multiplier = multiplier_of(c.lookahead);
   if (multiplier != 1.0) {
     set_real(n);
