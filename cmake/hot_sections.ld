@@ -1,5 +1,6 @@
 /* The code a usual run executes, and its files' data, side by side: written by
-   tools/hot_sections.py (295 input sections of code, 304159 bytes). */
+   tools/hot_sections.py (291 input sections of code, 313234 bytes), the earlier list's
+   sections that this run did not execute kept. */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -283,6 +284,12 @@ SECTIONS
     *libferrolan_core.a:models.cpp.o(.text._Z14stamp_elementsR8Analysis)
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZL19read_char_by_outputR9StdioHost)
     *libferrolan_core.a:matrix.cpp.o(.text._ZL10make_stepsR8AnalysisbRSt6vectorI8PlanStepSaIS2_EE)
+    *libferrolan_core.a:output.cpp.o(.text._Z8field_siR10LineFieldsiid)
+    *libferrolan_core.a:output.cpp.o(.text._Z11field_fixedR10LineFieldsiid)
+    *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleRK10LineFields)
+    *libferrolan_core.a:entry.cpp.o(.text._ZL18write_entry_promptR7Consolei)
+    *libferrolan_core.a:table.cpp.o(.text._ZL12put_quantityR10LineFields9ValueForm5Polar)
+    *libferrolan_core.a:table.cpp.o(.text._Z9table_rowR7ConsoleRK7CircuitR10TableStateRK11PointResult)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)
