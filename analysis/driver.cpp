@@ -14,6 +14,7 @@
 
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
+#include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
 
@@ -154,8 +155,13 @@ struct Chunk {
 // sequence numbers run on over the entries of the analysis: a chunk holds points of one entry.
 // Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
 // while the chunk it hands on next is being solved and nothing is left to claim.
+// Where the consumer forms its rows' text, the solving thread forms each point's in `texts`
+// (chunk q's from (q % RING_CHUNKS) * MAX_CHUNK_POINTS on).
+using RowTextFn = std::function<void(const PointResult&, LineFields&)>;
 struct ChunkRing {
   std::unique_ptr<Chunk[]> chunks{new Chunk[RING_CHUNKS]};
+  const RowTextFn* text = nullptr;
+  std::unique_ptr<LineFields[]> texts;
   std::atomic<uint64_t> published{0};
   std::atomic<uint64_t> claimed{0};
   std::atomic<bool> stop{false};
@@ -169,21 +175,28 @@ static bool claimable(const ChunkRing& ring) {
          ring.published.load(std::memory_order_seq_cst);
 }
 
-// Solves `count` points into the results of chunk `into` on the work area a.
-static void solve_points(Chunk& into, const double* frequency, int count, Analysis& a,
-                         const Circuit& circuit) {
+// The row texts of chunk q.
+static LineFields* texts_of(const ChunkRing& ring, uint64_t q) {
+  return ring.texts ? &ring.texts[(q % RING_CHUNKS) * MAX_CHUNK_POINTS] : nullptr;
+}
+
+// Solves `count` points into the results of chunk `into` on the work area a, and forms their
+// row texts into texts where the ring's consumer forms them.
+static void solve_points(const ChunkRing& ring, Chunk& into, LineFields* texts,
+                         const double* frequency, int count, Analysis& a, const Circuit& circuit) {
   for (int n = 0; n < count; ++n) {
     const double f = frequency[n];
     set_frequency(a, f);
     build_matrix(a);
     into.result[n] = compute_responses(a.port, circuit, f);
+    if (ring.text != nullptr) (*ring.text)(into.result[n], texts[n]);
   }
 }
 
 // Solves every point of chunk q on the work area a.
 static void solve_chunk(ChunkRing& ring, uint64_t q, Analysis& a, const Circuit& circuit) {
   Chunk& k = ring.chunks[q % RING_CHUNKS];
-  solve_points(k, k.frequency, k.count, a, circuit);
+  solve_points(ring, k, texts_of(ring, q), k.frequency, k.count, a, circuit);
   k.solved.store(q + 1, std::memory_order_seq_cst);
   signal_all(ring.done);
 }
@@ -226,6 +239,7 @@ struct WorkerPool {
   int chunkPoints = 1;
   std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
   Chunk own;                                  ///< a chunk this thread solved in another's stead
+  LineFields ownTexts[MAX_CHUNK_POINTS];      ///< its row texts
   ~WorkerPool() {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
@@ -294,6 +308,7 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
   for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
     Chunk& k = ring.chunks[q % RING_CHUNKS];
     const Chunk* rows = &k;
+    const LineFields* texts = texts_of(ring, q);
     // While the chunk is being solved elsewhere this thread solves the chunks left to claim;
     // when none is left it waits a while, then solves the chunk itself: on a busy machine the
     // thread that has it may have lost its processor. The same points give the same bits.
@@ -309,8 +324,9 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
       if (patience == std::chrono::steady_clock::time_point::max()) {
         patience = now + pool.takeOverAfter;
       } else if (now >= patience) {
-        solve_points(pool.own, k.frequency, k.count, a, circuit);
+        solve_points(ring, pool.own, pool.ownTexts, k.frequency, k.count, a, circuit);
         rows = &pool.own;
+        if (texts != nullptr) texts = pool.ownTexts;
         break;
       }
       std::this_thread::yield();
@@ -321,7 +337,11 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         consumer.abort();
         return false;
       }
-      consumer.row(rows->result[n], kind);
+      if (texts != nullptr) {
+        consumer.rowText(rows->result[n], texts[n], kind);
+      } else {
+        consumer.row(rows->result[n], kind);
+      }
     }
     // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
     // per half ring.
@@ -379,6 +399,10 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
       // Twice a chunk's expected time.
       pool->takeOverAfter =
           std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
+      if (consumer.text && consumer.rowText) {
+        pool->ring.text = &consumer.text;
+        pool->ring.texts.reset(new LineFields[RING_CHUNKS * MAX_CHUNK_POINTS]);
+      }
       if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }
     const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)

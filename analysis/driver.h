@@ -10,12 +10,19 @@
 #include "circuit/circuit.h"
 #include "console/console.h"
 
+struct LineFields;  // console/output.h
+
 // How the driver meets the table or the graph: one run per frequency entry.
 struct SweepConsumer {
   std::function<int(const FreqSweep&)> begin;             ///< 0 stops the whole analysis
   std::function<void(const PointResult&, int kind)> row;  ///< one computed point
   std::function<void()> end;                              ///< the run's last point is done
   std::function<void()> abort;                            ///< Ctrl-Break ended the analysis
+  /// Where both are set: the text of a point's row, formed on whichever thread solved the point
+  /// (it may only read the point and what stays the same during the analysis), and the row
+  /// handed on with it in place of row, where an entry's points are solved on several threads.
+  std::function<void(const PointResult&, LineFields&)> text;
+  std::function<void(const PointResult&, const LineFields&, int kind)> rowText;
 };
 
 // The values of plot_mode.

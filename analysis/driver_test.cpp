@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console/output.h"
 #include "console/services.h"
 #include "console/terminal.h"
 #include "tests/engine_circuits.h"
@@ -389,4 +393,52 @@ TEST(ParallelSweep, AConsumerThatThrowsLeavesNoWorkerRunning) {
   };
   EXPECT_THROW(analyze(t.shell.con, c, 0, rec.consumer()), BreakToPrompt);
   EXPECT_EQ(rec.frequencies.size(), 10u);
+}
+
+// A consumer that forms its rows' text has it formed where the points are solved: on the
+// workers too, and every row (the short entry's after the long one's too) handed on in order
+// from the calling thread with the text of its own point; the same rows as one thread gives
+// through row.
+TEST(ParallelSweep, RowTextsFormedWhereThePointsAreSolved) {
+  Circuit c = lc_ladder(50, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.02e6), lin_sweep(1e6, 2e6, 0.1e6)};
+  const auto text_of = [](const PointResult& r, LineFields& f) {
+    f.used = std::snprintf(f.text, sizeof f.text, "%.17g %.17g %.17g", r.frequency, r.gain.value,
+                           r.input.angle);
+  };
+  TestSession t;
+  t.env["FERROLAN_THREADS"] = "4";
+  std::mutex lock;
+  std::set<std::thread::id> formers;
+  std::vector<double> frequencies;
+  int mismatches = 0;
+  int plainRows = 0;
+  SweepConsumer s;
+  s.begin = [](const FreqSweep&) { return 1; };
+  s.end = [] {};
+  s.abort = [] {};
+  s.row = [&](const PointResult& r, int) {
+    ++plainRows;
+    frequencies.push_back(r.frequency);
+  };
+  s.text = [&](const PointResult& r, LineFields& f) {
+    text_of(r, f);
+    const std::lock_guard<std::mutex> held(lock);
+    formers.insert(std::this_thread::get_id());
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  s.rowText = [&](const PointResult& r, const LineFields& f, int) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    LineFields own;
+    text_of(r, own);
+    if (std::string(own.text, own.used) != std::string(f.text, f.used)) ++mismatches;
+    frequencies.push_back(r.frequency);
+  };
+  analyze(t.shell.con, c, 0, s);
+  const FullRecord one = run_with_threads(c, "1");
+  ASSERT_EQ(frequencies.size(), one.rows.size());
+  for (size_t n = 0; n < frequencies.size(); ++n) EXPECT_EQ(frequencies[n], one.rows[n].frequency);
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(formers.size(), 1u);  // formed on the workers too
+  EXPECT_EQ(plainRows, 0);        // the short entry too goes by the workers, started already
 }

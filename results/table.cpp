@@ -147,20 +147,29 @@ static void put_quantity(LineFields& f, ValueForm form, Polar p) {
 }
 
 // The row is assembled in place and added to the line in one piece.
-void table_row(Console& c, const Circuit& circuit, TableState& t, const PointResult& r) {
-  if (t.rowCount == TABLE_PAGE_ROW) {
-    c.out_line.push_back('\f');
-    page_head(c, circuit, t);
-  }
-  ++t.rowCount;
-  LineFields f;
+void table_row_fields(const Circuit& circuit, const PointResult& r, LineFields& f) {
+  f.used = 0;
   field_si(f, 11, 4, r.frequency);
   const ValueForm input = form_of(INPUT_FORMS, circuit.inputResponse);
   put_quantity(f, input, r.input);
   put_quantity(f, form_of(GAIN_FORMS, circuit.gainResponse), r.gain);
   put_quantity(f, input, r.output);
+}
+
+void table_row_text(Console& c, const Circuit& circuit, TableState& t, const LineFields& f) {
+  if (t.rowCount == TABLE_PAGE_ROW) {
+    c.out_line.push_back('\f');
+    page_head(c, circuit, t);
+  }
+  ++t.rowCount;
   put_fields(c, f);
   emit_line(c, t.stream, true);
+}
+
+void table_row(Console& c, const Circuit& circuit, TableState& t, const PointResult& r) {
+  LineFields f;
+  table_row_fields(circuit, r, f);
+  table_row_text(c, circuit, t, f);
 }
 
 void table_end(Console& c, TableState& t) {
@@ -188,6 +197,11 @@ SweepConsumer table_consumer(Console& c, const Circuit& circuit, TableState& t) 
   SweepConsumer s;
   s.begin = [&c, &circuit, &t](const FreqSweep&) { return table_begin(c, circuit, t); };
   s.row = [&c, &circuit, &t](const PointResult& r, int) { table_row(c, circuit, t, r); };
+  // Where the points are solved on several threads, so are their rows' fields.
+  s.text = [&circuit](const PointResult& r, LineFields& f) { table_row_fields(circuit, r, f); };
+  s.rowText = [&c, &circuit, &t](const PointResult&, const LineFields& f, int) {
+    table_row_text(c, circuit, t, f);
+  };
   s.end = [&c, &t] { table_end(c, t); };
   s.abort = [&c, &t] { table_abort(c, t); };
   return s;

@@ -32,6 +32,11 @@ struct TableState {
 int table_begin(Console& c, const Circuit& circuit, TableState& t);
 // One row of the point just computed, after a new page head at the 56th row.
 void table_row(Console& c, const Circuit& circuit, TableState& t, const PointResult& r);
+// The same in two parts: the row's fields, formed from the point and the circuit's response
+// selections alone (on any thread), and the row with its fields (the page head before it where
+// a page ends).
+void table_row_fields(const Circuit& circuit, const PointResult& r, LineFields& f);
+void table_row_text(Console& c, const Circuit& circuit, TableState& t, const LineFields& f);
 // Ends the copy with a form feed and closes it (a failed write reported once), then a line end
 // on the screen.
 void table_end(Console& c, TableState& t);

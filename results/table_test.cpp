@@ -284,3 +284,24 @@ TEST(AnalCommand, CtrlBreakDuringALongSweep) {
   EXPECT_EQ(t.row(25), " Command?");
   EXPECT_EQ(t.exit_status, 0);
 }
+
+// The table of a long entry, its rows' fields formed on four threads, is the same bytes as on
+// one: page heads every 56 rows, the rows in order.
+TEST(TableThreads, TheSameBytesOnFourThreadsAsOnOne) {
+  std::string bytes[2];
+  for (int n = 0; n < 2; ++n) {
+    TestSession t;
+    t.env["SOURCE_DATE_EPOCH"] = "1700000000";
+    t.env["FERROLAN_THREADS"] = n == 0 ? "1" : "4";
+    Circuit c = lc_ladder(50, 100e-9, 40e-12);
+    c.title = "LADDER";
+    c.inputResponse = 2;
+    c.gainResponse = 1;
+    c.sweeps = {lin_sweep(1e6, 100e6, 0.05e6), lin_sweep(1e6, 3e6, 1e6)};
+    TableState s;
+    analyze(t.shell.con, c, PLOT_MODE_TABLE, table_consumer(t.shell.con, c, s));
+    bytes[n] = t.bytes;
+  }
+  EXPECT_GT(std::count(bytes[0].begin(), bytes[0].end(), '\n'), 1980);
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
