@@ -244,6 +244,13 @@ TEST(OutputFields, NumbersAreTheirTextsRightJustified) {
     const double exponent = std::uniform_real_distribution<double>(-20.0, 21.0)(random);
     values.push_back(std::pow(10.0, exponent) * ((random() & 1) != 0 ? -1 : 1));
   }
+  for (double scale = 1e-21; scale < 1e16; scale *= 1000) {  // at each letter's edges
+    for (double m : {999.99949, 999.99951, 999.9999, 999.4, 999.6, 1.0, 0.999999996, 0.99999999}) {
+      values.push_back(m * scale);
+      values.push_back(std::nextafter(m * scale, 0.0));
+      values.push_back(-std::nextafter(m * scale, 1e300));
+    }
+  }
   OutputConsole o;
   Console& c = o.c;
   int wrong = 0;
