@@ -156,12 +156,13 @@ struct Chunk {
 // Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
 // while the chunk it hands on next is being solved and nothing is left to claim.
 // Where the consumer forms its rows' text, the solving thread forms each point's in `texts`
-// (chunk q's from (q % RING_CHUNKS) * MAX_CHUNK_POINTS on).
+// (chunk q's from (q % RING_CHUNKS) * chunkTexts on, room for the pool's chunk size).
 using RowTextFn = std::function<void(const PointResult&, LineFields&)>;
 struct ChunkRing {
   std::unique_ptr<Chunk[]> chunks{new Chunk[RING_CHUNKS]};
   const RowTextFn* text = nullptr;
   std::unique_ptr<LineFields[]> texts;
+  size_t chunkTexts = 0;
   std::atomic<uint64_t> published{0};
   std::atomic<uint64_t> claimed{0};
   std::atomic<bool> stop{false};
@@ -177,7 +178,7 @@ static bool claimable(const ChunkRing& ring) {
 
 // The row texts of chunk q.
 static LineFields* texts_of(const ChunkRing& ring, uint64_t q) {
-  return ring.texts ? &ring.texts[(q % RING_CHUNKS) * MAX_CHUNK_POINTS] : nullptr;
+  return ring.texts ? &ring.texts[(q % RING_CHUNKS) * ring.chunkTexts] : nullptr;
 }
 
 // Solves `count` points into the results of chunk `into` on the work area a, and forms their
@@ -401,7 +402,8 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
           std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
       if (consumer.text && consumer.rowText) {
         pool->ring.text = &consumer.text;
-        pool->ring.texts.reset(new LineFields[RING_CHUNKS * MAX_CHUNK_POINTS]);
+        pool->ring.chunkTexts = static_cast<size_t>(pool->chunkPoints);
+        pool->ring.texts.reset(new LineFields[RING_CHUNKS * pool->ring.chunkTexts]);
       }
       if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }
