@@ -349,10 +349,11 @@ TEST(ParallelSweep, BitForBitTheOneThreadDriverOnRandomCircuits) {
 }
 
 TEST(ParallelSweep, RowsHandedOnFromTheCallingThread) {
-  Circuit c = lc_ladder(20, 100e-9, 40e-12);
-  c.sweeps = {lin_sweep(1e6, 100e6, 0.2e6)};
+  // Long enough to be shared (a 20-node ladder's 497 points are not).
+  Circuit c = lc_ladder(50, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.02e6)};
   const FullRecord rec = run_with_threads(c, "4");
-  ASSERT_EQ(rec.rows.size(), 497u);
+  ASSERT_EQ(static_cast<long>(rec.rows.size()), table_point_count(c.sweeps[0]));
   for (std::thread::id id : rec.row_threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
