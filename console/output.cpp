@@ -166,15 +166,9 @@ static double power_of_ten_below_one(int k) {
   return std::pow(10.0, -k);
 }
 
-// Infinities and not-a-number keep the letter position blank: " INF ", "-INF ", " NAN ".
-// The text goes to to (room for FIELD_CHARS); returns its length.
-static int si_text(char* to, int decimals, double value) {
-  if (!std::isfinite(value)) {
-    const int n = fixed_text(to, decimals, value);
-    to[n] = ' ';
-    return n + 1;
-  }
-  int d = decimals < 0 ? 0 : (decimals > DECIMALS_MAX ? DECIMALS_MAX : decimals);
+// The scale of a finite value's SI letter for d decimals (the largest of 1e-18 .. 1e12 that the
+// value, rounded to d decimals, reaches a thousand times; 1 for zero), and the letter's index.
+[[gnu::always_inline]] static inline double si_scale(int d, double value, int* index) {
   double scale = 1.0;
   int i = SI_UNIT;
   if (value != 0.0) {
@@ -189,6 +183,21 @@ static int si_text(char* to, int decimals, double value) {
     }
     if (i == SI_LAST) scale = 1e12;
   }
+  *index = i;
+  return scale;
+}
+
+// Infinities and not-a-number keep the letter position blank: " INF ", "-INF ", " NAN ".
+// The text goes to to (room for FIELD_CHARS); returns its length.
+static int si_text(char* to, int decimals, double value) {
+  if (!std::isfinite(value)) {
+    const int n = fixed_text(to, decimals, value);
+    to[n] = ' ';
+    return n + 1;
+  }
+  int d = decimals < 0 ? 0 : (decimals > DECIMALS_MAX ? DECIMALS_MAX : decimals);
+  int i;
+  const double scale = si_scale(d, value, &i);
   const int n = fixed_text(to, d, value / scale);
   to[n] = SI_LETTERS[i];
   return n + 1;
@@ -296,20 +305,8 @@ struct ShortBuffer {
 template <typename Out>
 [[gnu::always_inline]] static inline void si_field(Out out, int width, int decimals, double value) {
   if (std::isfinite(value) && decimals >= 0 && decimals <= FAST_DECIMALS_MAX) {
-    double scale = 1.0;
-    int i = SI_UNIT;
-    if (value != 0.0) {  // as si_text chooses the letter
-      const double h = std::fabs(value) / 1000.0;
-      const double margin = 1.0 - 0.5 * power_of_ten_below_one(decimals + 3);
-      scale = 1e-18;
-      i = 0;
-      while (i < SI_LAST) {
-        if (scale * margin > h) break;
-        scale = scale * 1000.0;
-        ++i;
-      }
-      if (i == SI_LAST) scale = 1e12;
-    }
+    int i;
+    const double scale = si_scale(decimals, value, &i);
     ShortBuffer b;
     const char* start = short_field(b.end(), width, decimals, value / scale, SI_LETTERS[i]);
     if (start != nullptr) return out.short_text(start, b.end());
