@@ -602,28 +602,25 @@ static void clear_and_stamp(Analysis& a, Elimination how) {
   a.stampsOnly = false;
 }
 
-// Whether the plan is worth beginning: not where it has had to be left at most points so far (a
-// node without a path to ground, say, is a zero pivot at every frequency).
-static bool chain_pays(const Analysis& a) {
-  return a.chainTaken < 16 || 4 * a.chainLeft <= a.chainTaken;
-}
+// Whether a shortcut begun `taken` times and left `left` times is worth beginning again: not
+// where it has had to be left at most points so far (a node without a path to ground, say, is a
+// zero pivot at every frequency).
+static bool keeps_paying(long taken, long left) { return taken < 16 || 4 * left <= taken; }
 
-static bool plan_pays(const Analysis& a) {
-  return !a.plan.empty() && (a.planTaken < 16 || 4 * a.planLeft <= a.planTaken);
+// The skipping elimination of the matrix as the stamps left it, from the column sets of the
+// stamps' entries known once per analysis (index_columns would give the same from the rows just
+// brought home).
+static void eliminate_stamped(Analysis& a) {
+  std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
+  for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
 }
 
 // The point solved again by the skipping elimination, after a plan that did not hold (its rows
 // record what it wrote, as the skipping elimination's do).
-static void skip_stamped(Analysis& a) {
-  std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
-  for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
-}
-
 static void skip_again(Analysis& a) {
   ++a.planLeft;
   clear_and_stamp(a, Elimination::SKIPPING);
-  std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
-  for (int k = a.map.highestIndex; k >= 3; --k) eliminate_sparse(a, k, choose_pivot_sparse(a, k));
+  eliminate_stamped(a);
 }
 
 // The two-port from the reduced entries of rows and columns 1 and 2.
@@ -759,24 +756,19 @@ void build_matrix(Analysis& a, Elimination how) {
       choose_pivot_plain(a, k);
       eliminate_node_plain(a, k);
     }
-  } else if (how == Elimination::FAST && a.chain && chain_pays(a)) {
+  } else if (how == Elimination::FAST && a.chain && keeps_paying(a.chainTaken, a.chainLeft)) {
     ++a.chainTaken;
     if (run_chain(a)) {
       a.stampsOnly = true;
       return;
     }
     ++a.chainLeft;
-    skip_stamped(a);
-  } else if (how == Elimination::FAST && plan_pays(a)) {
+    eliminate_stamped(a);
+  } else if (how == Elimination::FAST && !a.plan.empty() && keeps_paying(a.planTaken, a.planLeft)) {
     ++a.planTaken;
     if (!run_plan(a)) skip_again(a);
   } else {
-    // The column sets of the stamps' entries, known once per analysis (index_columns would
-    // give the same from the rows just brought home).
-    std::memcpy(a.columnRows, a.stampColumnRows, sizeof(uint64_t) * static_cast<size_t>(a.size));
-    for (int k = a.map.highestIndex; k >= 3; --k) {
-      eliminate_sparse(a, k, choose_pivot_sparse(a, k));
-    }
+    eliminate_stamped(a);
   }
   read_port(a);
 }

@@ -77,23 +77,31 @@ endif()
 # every start: a dozen CPUID instructions, several microseconds each in a virtual machine. Only
 # the picture library reads its answer, and it calls the detection itself first. The static
 # programs link a copy of the object without its constructor, which stands in for libgcc's.
+# An archive's member extracted into ${CMAKE_BINARY_DIR}/<dir> and rewritten by objcopy with the
+# options that follow; out names the rewritten object, or is empty where a step fails.
+function(ferrolan_rewrite_member archive member dir out)
+  set(${out} "" PARENT_SCOPE)
+  set(work ${CMAKE_BINARY_DIR}/${dir})
+  file(MAKE_DIRECTORY ${work})
+  execute_process(COMMAND ${CMAKE_AR} x ${archive} ${member} WORKING_DIRECTORY ${work}
+                  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(failed OR NOT EXISTS ${work}/${member})
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_OBJCOPY} ${ARGN} ${work}/${member} ${work}/lazy.o
+                  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  if(NOT failed)
+    set(${out} ${work}/lazy.o PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(FERROLAN_LAZY_CPUINFO "")
 if(FERROLAN_STATIC_LIBS AND CMAKE_AR AND CMAKE_OBJCOPY)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                   OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
   if(NOT failed AND EXISTS "${libgcc}")
-    set(dir ${CMAKE_BINARY_DIR}/lazy_cpuinfo)
-    file(MAKE_DIRECTORY ${dir})
-    execute_process(COMMAND ${CMAKE_AR} x ${libgcc} cpuinfo.o WORKING_DIRECTORY ${dir}
-                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
-    if(NOT failed AND EXISTS ${dir}/cpuinfo.o)
-      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.init_array*
-                              ${dir}/cpuinfo.o ${dir}/cpuinfo_lazy.o
-                      RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
-      if(NOT failed)
-        set(FERROLAN_LAZY_CPUINFO ${dir}/cpuinfo_lazy.o)
-      endif()
-    endif()
+    ferrolan_rewrite_member(${libgcc} cpuinfo.o lazy_cpuinfo FERROLAN_LAZY_CPUINFO
+                            --remove-section=.init_array*)
   endif()
 endif()
 # glib's constructor (glib-init.c) reads its environment variables, makes its quark and error
@@ -103,18 +111,8 @@ endif()
 # (results/graphics/term_picture.cpp).
 set(FERROLAN_LAZY_GLIB_INIT "")
 if(FERROLAN_STATIC_LIBS AND FERROLAN_ARCHIVE_glib-2.0 AND CMAKE_AR AND CMAKE_OBJCOPY)
-  set(dir ${CMAKE_BINARY_DIR}/lazy_glib_init)
-  file(MAKE_DIRECTORY ${dir})
-  execute_process(COMMAND ${CMAKE_AR} x ${FERROLAN_ARCHIVE_glib-2.0} glib-init.c.o
-                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
-  if(NOT failed AND EXISTS ${dir}/glib-init.c.o)
-    execute_process(COMMAND ${CMAKE_OBJCOPY} --rename-section .init_array=ferrolan_glib_init
-                            ${dir}/glib-init.c.o ${dir}/glib_init_lazy.o
-                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
-    if(NOT failed)
-      set(FERROLAN_LAZY_GLIB_INIT ${dir}/glib_init_lazy.o)
-    endif()
-  endif()
+  ferrolan_rewrite_member(${FERROLAN_ARCHIVE_glib-2.0} glib-init.c.o lazy_glib_init
+                          FERROLAN_LAZY_GLIB_INIT --rename-section .init_array=ferrolan_glib_init)
 endif()
 # Packed relative relocations: the start-up relocation of a static PIE reads a bitmap of some
 # 1.4 KB instead of 6,200 entries of 24 bytes (150 KB, 3 page faults), 21,000 instructions less.

@@ -17,7 +17,6 @@ passed over by the linker, so a stale list costs only the ordering.
 """
 import argparse
 import bisect
-import importlib.util
 import os
 import re
 import subprocess
@@ -41,11 +40,9 @@ NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_has
 
 
 def bench_module():
-    spec = importlib.util.spec_from_file_location(
-        "bench_whole_process", os.path.join(ROOT, "tools", "bench_whole_process.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, os.path.join(ROOT, "tools"))
+    import bench_whole_process
+    return bench_whole_process
 
 
 def job_inputs(work):
