@@ -674,7 +674,9 @@ typedef double Pair __attribute__((vector_size(16)));
 typedef int64_t PairBits __attribute__((vector_size(16)));
 
 // The entry of a row in column j (its imaginary part half further on).
-static inline Pair pair_at(const double* row, int half, int j) { return Pair{row[j], row[half + j]}; }
+static inline Pair pair_at(const double* row, int half, int j) {
+  return Pair{row[j], row[half + j]};
+}
 static inline Pair pair_of(Complex z) { return Pair{z.re, z.im}; }
 static inline Complex complex_of(Pair z) { return {z[0], z[1]}; }
 
@@ -715,8 +717,7 @@ struct ChainPoint {
 // loop, each with its own pivot choices: each point's steps are those of the point alone, and
 // the processor overlaps the points' chains of dependent operations.
 template <int N>
-__attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], int half,
-                                                            int top) {
+__attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], int half, int top) {
   const int stride = 2 * half;
   const Pair ZERO = {0.0, 0.0};
   for (ChainPoint& z : p) {

@@ -429,8 +429,7 @@ static void ladder_pairs_over_single(benchmark::State& state) {
   }
   if (!same) state.SkipWithError("the pairs do not give the single points' bits");
   const double points = 2.0 * static_cast<double>(state.iterations());
-  state.counters["single_us"] =
-      std::chrono::duration<double, std::micro>(single).count() / points;
+  state.counters["single_us"] = std::chrono::duration<double, std::micro>(single).count() / points;
   state.counters["pair_us"] = std::chrono::duration<double, std::micro>(paired).count() / points;
   state.counters["pair_over_single"] =
       std::chrono::duration<double>(paired).count() / std::chrono::duration<double>(single).count();
