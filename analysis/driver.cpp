@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -84,8 +85,11 @@ constexpr unsigned DEFAULT_MAX_THREADS = 4;
 // thread wakes and a result is waited for once per chunk, not once per point.
 constexpr double CHUNK_WORK_NS = 100000.0;
 constexpr int MAX_CHUNK_POINTS = 64;
-// Chunks accumulated ahead of the one being handed on; their slots are reused in turn.
-constexpr uint64_t RING_CHUNKS = 64;
+// Chunks accumulated ahead of the one being handed on, per thread that solves them (and at
+// least MIN_RING_CHUNKS); their slots are reused in turn. Enough that a thread finds work while
+// the rows of the others are handed on, few enough that the ring's pages stay few and warm.
+constexpr uint64_t RING_CHUNKS_PER_THREAD = 4;
+constexpr uint64_t MIN_RING_CHUNKS = 8;
 // An entry is shared with other threads only when it is expected to take at least this long on
 // one thread; each thread started must be worth this much of the entry's work.
 constexpr double PARALLEL_MIN_WORK_NS = 2000000.0;
@@ -140,29 +144,34 @@ static void sleep_until(Signal& s, Ready ready) {
 }
 
 // One chunk of consecutive points of one entry: their frequencies, set by the calling thread,
-// and their results, set by the thread that claimed the chunk.
-struct Chunk {
+// and their results or, where the consumer forms row texts, only their texts, set by the thread
+// that claimed the chunk (room for the pool's chunk size in the ring's storage). A chunk has a
+// cache line of its own: threads finishing neighbouring chunks do not contend for one.
+struct alignas(64) Chunk {
   int count = 0;
-  double frequency[MAX_CHUNK_POINTS];
-  PointResult result[MAX_CHUNK_POINTS];
+  double* frequency = nullptr;
+  PointResult* result = nullptr;    ///< nullptr where the rows go on as texts
+  LineFields* text = nullptr;       ///< nullptr where they go on as results
   std::atomic<uint64_t> solved{0};  ///< the chunk's sequence number + 1 once every result is set
 };
 
 // The chunks of one analysis shared between the calling thread and the workers. Chunk q lives
-// in slot q % RING_CHUNKS; the calling thread fills it and then raises `published` past q; a
-// thread claims it by raising `claimed`, solves it and stores q + 1 in its `solved`; the calling
-// thread hands its rows on and only then reuses the slot for chunk q + RING_CHUNKS. The
-// sequence numbers run on over the entries of the analysis: a chunk holds points of one entry.
+// in slot q % size; the calling thread fills it and then raises `published` past q; a thread
+// claims it by raising `claimed`, solves it and stores q + 1 in its `solved`; the calling
+// thread hands its rows on and only then reuses the slot for chunk q + size. The sequence
+// numbers run on over the entries of the analysis: a chunk holds points of one entry.
 // Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
 // while the chunk it hands on next is being solved and nothing is left to claim.
-// Where the consumer forms its rows' text, the solving thread forms each point's in `texts`
-// (chunk q's from (q % RING_CHUNKS) * chunkTexts on, room for the pool's chunk size).
+// Where the consumer forms its rows' text (`text`), the solving thread forms each point's and
+// keeps no result: only the texts go from thread to thread.
 using RowTextFn = std::function<void(const PointResult&, LineFields&)>;
 struct ChunkRing {
-  std::unique_ptr<Chunk[]> chunks{new Chunk[RING_CHUNKS]};
-  const RowTextFn* text = nullptr;
+  uint64_t size = 0;
+  std::unique_ptr<Chunk[]> chunks;
+  std::unique_ptr<double[]> frequencies;
+  std::unique_ptr<PointResult[]> results;
   std::unique_ptr<LineFields[]> texts;
-  size_t chunkTexts = 0;
+  const RowTextFn* text = nullptr;
   std::atomic<uint64_t> published{0};
   std::atomic<uint64_t> claimed{0};
   std::atomic<bool> stop{false};
@@ -176,28 +185,56 @@ static bool claimable(const ChunkRing& ring) {
          ring.published.load(std::memory_order_seq_cst);
 }
 
-// The row texts of chunk q.
-static LineFields* texts_of(const ChunkRing& ring, uint64_t q) {
-  return ring.texts ? &ring.texts[(q % RING_CHUNKS) * ring.chunkTexts] : nullptr;
+// The ring's `size` chunks with room for `points` points each: frequencies, and results or,
+// where text is given, row texts.
+static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextFn* text) {
+  const size_t room = static_cast<size_t>(points);
+  ring.size = size;
+  ring.text = text;
+  ring.chunks.reset(new Chunk[size]);
+  ring.frequencies.reset(new double[size * room]);
+  if (text != nullptr) {
+    ring.texts.reset(new LineFields[size * room]);
+  } else {
+    ring.results.reset(new PointResult[size * room]);
+  }
+  for (uint64_t q = 0; q < size; ++q) {
+    Chunk& k = ring.chunks[q];
+    k.frequency = &ring.frequencies[q * room];
+    if (text != nullptr) {
+      k.text = &ring.texts[q * room];
+    } else {
+      k.result = &ring.results[q * room];
+    }
+  }
 }
 
-// Solves `count` points into the results of chunk `into` on the work area a, and forms their
-// row texts into texts where the ring's consumer forms them.
-static void solve_points(const ChunkRing& ring, Chunk& into, LineFields* texts,
-                         const double* frequency, int count, Analysis& a, const Circuit& circuit) {
+// Solves `count` points on the work area a into `into`'s results, or forms their row texts
+// there where the ring's consumer forms them.
+static void solve_points(const ChunkRing& ring, const Chunk& into, const double* frequency,
+                         int count, Analysis& a, const Circuit& circuit) {
   for (int n = 0; n < count; ++n) {
     const double f = frequency[n];
     set_frequency(a, f);
     build_matrix(a);
-    into.result[n] = compute_responses(a.port, circuit, f);
-    if (ring.text != nullptr) (*ring.text)(into.result[n], texts[n]);
+    if (ring.text != nullptr) {
+      // Formed here and copied once: the ring's lines were last read on the calling thread, and
+      // the fields' many small writes would each wait for them.
+      LineFields formed;
+      (*ring.text)(compute_responses(a.port, circuit, f), formed);
+      LineFields& to = into.text[n];
+      std::memcpy(to.text, formed.text, static_cast<size_t>(formed.used));
+      to.used = formed.used;
+    } else {
+      into.result[n] = compute_responses(a.port, circuit, f);
+    }
   }
 }
 
 // Solves every point of chunk q on the work area a.
 static void solve_chunk(ChunkRing& ring, uint64_t q, Analysis& a, const Circuit& circuit) {
-  Chunk& k = ring.chunks[q % RING_CHUNKS];
-  solve_points(ring, k, texts_of(ring, q), k.frequency, k.count, a, circuit);
+  Chunk& k = ring.chunks[q % ring.size];
+  solve_points(ring, k, k.frequency, k.count, a, circuit);
   k.solved.store(q + 1, std::memory_order_seq_cst);
   signal_all(ring.done);
 }
@@ -239,8 +276,9 @@ struct WorkerPool {
   std::vector<std::thread> threads;
   int chunkPoints = 1;
   std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
-  Chunk own;                                  ///< a chunk this thread solved in another's stead
-  LineFields ownTexts[MAX_CHUNK_POINTS];      ///< its row texts
+  Chunk own;  ///< a chunk this thread solved in another's stead (its results or texts)
+  std::unique_ptr<PointResult[]> ownResults;
+  std::unique_ptr<LineFields[]> ownTexts;
   ~WorkerPool() {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
@@ -273,11 +311,11 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
   uint64_t q = ring.published.load(std::memory_order_relaxed);
   const uint64_t first = q;
   while (more && q < limit) {
-    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    Chunk& k = ring.chunks[q % ring.size];
     // The slot's last chunk may still be in the hands of a thread whose work this thread did
     // itself (see run_shared): the slot is reused once that thread has let it go.
-    if (q >= RING_CHUNKS) {
-      const uint64_t before = q - RING_CHUNKS + 1;
+    if (q >= ring.size) {
+      const uint64_t before = q - ring.size + 1;
       while (k.solved.load(std::memory_order_acquire) != before) {
         sleep_until(ring.done, [&] { return k.solved.load(std::memory_order_seq_cst) == before; });
       }
@@ -305,11 +343,10 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
                        SweepWalk w, int kind, const SweepConsumer& consumer) {
   ChunkRing& ring = pool.ring;
   const uint64_t start = ring.published.load(std::memory_order_relaxed);
-  bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + RING_CHUNKS);
+  bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + ring.size);
   for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
-    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    Chunk& k = ring.chunks[q % ring.size];
     const Chunk* rows = &k;
-    const LineFields* texts = texts_of(ring, q);
     // While the chunk is being solved elsewhere this thread solves the chunks left to claim;
     // when none is left it waits a while, then solves the chunk itself: on a busy machine the
     // thread that has it may have lost its processor. The same points give the same bits.
@@ -325,9 +362,8 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
       if (patience == std::chrono::steady_clock::time_point::max()) {
         patience = now + pool.takeOverAfter;
       } else if (now >= patience) {
-        solve_points(ring, pool.own, pool.ownTexts, k.frequency, k.count, a, circuit);
+        solve_points(ring, pool.own, k.frequency, k.count, a, circuit);
         rows = &pool.own;
-        if (texts != nullptr) texts = pool.ownTexts;
         break;
       }
       std::this_thread::yield();
@@ -338,16 +374,16 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         consumer.abort();
         return false;
       }
-      if (texts != nullptr) {
-        consumer.rowText(rows->result[n], texts[n], kind);
+      if (rows->text != nullptr) {
+        consumer.rowText(rows->text[n], kind);
       } else {
         consumer.row(rows->result[n], kind);
       }
     }
     // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
     // per half ring.
-    if (more && ring.published.load(std::memory_order_relaxed) <= q + 1 + RING_CHUNKS / 2) {
-      more = publish_chunks(pool, &w, more, q + 1 + RING_CHUNKS);
+    if (more && ring.published.load(std::memory_order_relaxed) <= q + 1 + ring.size / 2) {
+      more = publish_chunks(pool, &w, more, q + 1 + ring.size);
     }
   }
   return true;
@@ -400,10 +436,18 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
       // Twice a chunk's expected time.
       pool->takeOverAfter =
           std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
-      if (consumer.text && consumer.rowText) {
-        pool->ring.text = &consumer.text;
-        pool->ring.chunkTexts = static_cast<size_t>(pool->chunkPoints);
-        pool->ring.texts.reset(new LineFields[RING_CHUNKS * pool->ring.chunkTexts]);
+      const bool texts = consumer.text && consumer.rowText;
+      const size_t room = static_cast<size_t>(pool->chunkPoints);
+      make_ring(
+          pool->ring,
+          std::max(MIN_RING_CHUNKS, RING_CHUNKS_PER_THREAD * static_cast<uint64_t>(workers + 1)),
+          pool->chunkPoints, texts ? &consumer.text : nullptr);
+      if (texts) {
+        pool->ownTexts.reset(new LineFields[room]);
+        pool->own.text = pool->ownTexts.get();
+      } else {
+        pool->ownResults.reset(new PointResult[room]);
+        pool->own.result = pool->ownResults.get();
       }
       if (start_workers(*pool, circuit, workers) == 0) pool.reset();
     }

@@ -199,9 +199,7 @@ SweepConsumer table_consumer(Console& c, const Circuit& circuit, TableState& t) 
   s.row = [&c, &circuit, &t](const PointResult& r, int) { table_row(c, circuit, t, r); };
   // Where the points are solved on several threads, so are their rows' fields.
   s.text = [&circuit](const PointResult& r, LineFields& f) { table_row_fields(circuit, r, f); };
-  s.rowText = [&c, &circuit, &t](const PointResult&, const LineFields& f, int) {
-    table_row_text(c, circuit, t, f);
-  };
+  s.rowText = [&c, &circuit, &t](const LineFields& f, int) { table_row_text(c, circuit, t, f); };
   s.end = [&c, &t] { table_end(c, t); };
   s.abort = [&c, &t] { table_abort(c, t); };
   return s;
