@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,13 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
@@ -88,7 +96,7 @@ constexpr int MAX_CHUNK_POINTS = 64;
 // Chunks accumulated ahead of the one being handed on, per thread that solves them (and at
 // least MIN_RING_CHUNKS); their slots are reused in turn. Enough that a thread finds work while
 // the rows of the others are handed on, few enough that the ring's pages stay few and warm.
-constexpr uint64_t RING_CHUNKS_PER_THREAD = 4;
+constexpr uint64_t RING_CHUNKS_PER_THREAD = 8;
 constexpr uint64_t MIN_RING_CHUNKS = 8;
 // An entry is shared with other threads only when it is expected to take at least this long on
 // one thread; each thread started must be worth this much of the entry's work.
@@ -127,19 +135,59 @@ struct Signal {
   std::atomic<int> sleepers{0};
 };
 
+// The sleep and the wake on the count's address, straight from the kernel where it has them:
+// the C++ library's atomic waits (of this compiler generation) were seen to leave a sleeper
+// asleep for milliseconds through a hundred and more notifications.
+static void wait_for_change(std::atomic<uint32_t>& count, uint32_t seen) {
+#ifdef __linux__
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  // Returns at once when the count is no longer `seen`; a wake-up without a change only makes
+  // the caller look again.
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count), FUTEX_WAIT_PRIVATE, seen, nullptr,
+          nullptr, 0);
+#else
+  count.wait(seen, std::memory_order_seq_cst);
+#endif
+}
+
+static void wake_all(std::atomic<uint32_t>& count) {
+#ifdef __linux__
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
+#else
+  count.notify_all();
+#endif
+}
+
 // Wakes the threads sleeping at s; called after the change they wait for.
 static void signal_all(Signal& s) {
   s.count.fetch_add(1, std::memory_order_seq_cst);
-  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.count.notify_all();
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) wake_all(s.count);
+}
+
+// A thread about to sleep watches for the change a while first: the waits here are mostly
+// shorter than a chunk, and a sleeper takes tens to hundreds of microseconds to run again once
+// woken (measured on a virtual machine).
+constexpr auto WATCH_BEFORE_SLEEP = std::chrono::microseconds(50);
+
+static inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 // Sleeps at s unless ready() holds, checked once more with this thread counted among the
 // sleepers: a change made after that check signals a count other than the one seen.
 template <class Ready>
 static void sleep_until(Signal& s, Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + WATCH_BEFORE_SLEEP;
+  for (int n = 1; !ready(); ++n) {
+    spin_pause();
+    if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
   const uint32_t seen = s.count.load(std::memory_order_seq_cst);
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
-  if (!ready()) s.count.wait(seen, std::memory_order_seq_cst);
+  if (!ready()) wait_for_change(s.count, seen);
   s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
@@ -251,9 +299,37 @@ static bool claim_chunk(ChunkRing& ring, uint64_t* q) {
   return false;
 }
 
-// A worker: solves claimed chunks on its own work area, sleeping while there are none, until
-// the ring is stopped.
-static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
+// The processor this thread runs on; -1 where that is not known.
+static int current_processor() {
+#ifdef __linux__
+  return sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
+// A new thread begins on the processor of the thread that started it and may run there first,
+// leaving its creator waiting (milliseconds, seen here) until the scheduler's balancing moves
+// one of them. A worker that finds itself there moves to another of the processors it may use,
+// then may use them all again.
+static void leave_processor(int creator) {
+#ifdef __linux__
+  if (creator < 0 || sched_getcpu() != creator) return;
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(creator, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  cpu_set_t others = allowed;
+  CPU_CLR(creator, &others);
+  if (sched_setaffinity(0, sizeof others, &others) == 0) {
+    sched_setaffinity(0, sizeof allowed, &allowed);
+  }
+#else
+  (void)creator;
+#endif
+}
+
+// A worker: solves claimed chunks, sleeping while there are none, until the ring is stopped.
+static void claim_and_solve(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
   for (;;) {
     if (ring.stop.load(std::memory_order_acquire)) return;
     uint64_t q;
@@ -267,14 +343,24 @@ static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
   }
 }
 
+// A worker's thread, with a work area of its own made here (the workers make theirs at once);
+// one that cannot have it claims nothing, and the others solve its share.
+static void solve_chunks(ChunkRing& ring, const Circuit& circuit, int creator) {
+  leave_processor(creator);
+  const auto a = std::make_unique<Analysis>();
+  if (!map_nodes(*a, circuit) || !allocate_matrix(*a)) return;
+  claim_and_solve(ring, *a, circuit);
+  free_matrix(*a);
+}
+
 // The worker threads of one analysis, started at the first entry that pays for them and kept to
 // its end; however the analysis ends (its last entry, Ctrl-Break, a consumer that throws), they
 // are stopped and joined before the ring goes.
 struct WorkerPool {
   ChunkRing ring;
-  std::vector<std::unique_ptr<Analysis>> areas;
   std::vector<std::thread> threads;
   int chunkPoints = 1;
+  int toStart = 0;                            ///< workers to start with the first chunks
   std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
   Chunk own;  ///< a chunk this thread solved in another's stead (its results or texts)
   std::unique_ptr<PointResult[]> ownResults;
@@ -283,25 +369,19 @@ struct WorkerPool {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
     for (std::thread& t : threads) t.join();
-    for (auto& a : areas) free_matrix(*a);
   }
 };
 
-// Starts up to `count` workers, each with a work area of its own; returns how many run.
-static int start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
+// Starts up to `count` workers (as many as the system lets it).
+static void start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
   for (int n = 0; n < count; ++n) {
-    auto a = std::make_unique<Analysis>();
-    if (!map_nodes(*a, circuit) || !allocate_matrix(*a)) break;
     try {
-      pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::ref(*a),
-                                std::cref(circuit));
+      pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::cref(circuit),
+                                current_processor());
     } catch (const std::system_error&) {
-      free_matrix(*a);
       break;
     }
-    pool.areas.push_back(std::move(a));
   }
-  return static_cast<int>(pool.threads.size());
 }
 
 // Fills and publishes chunks of the walk's points up to chunk `limit` (exclusive); false once
@@ -344,6 +424,11 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
   ChunkRing& ring = pool.ring;
   const uint64_t start = ring.published.load(std::memory_order_relaxed);
   bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + ring.size);
+  // The workers start with chunks waiting for them (none sleeps before its first).
+  if (pool.toStart > 0) {
+    start_workers(pool, circuit, pool.toStart);
+    pool.toStart = 0;
+  }
   for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
     Chunk& k = ring.chunks[q % ring.size];
     const Chunk* rows = &k;
@@ -380,11 +465,9 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         consumer.row(rows->result[n], kind);
       }
     }
-    // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
-    // per half ring.
-    if (more && ring.published.load(std::memory_order_relaxed) <= q + 1 + ring.size / 2) {
-      more = publish_chunks(pool, &w, more, q + 1 + ring.size);
-    }
+    // The slot handed on is filled again at once, so that the threads ahead of the rows do not
+    // run out of chunks while this one solves or hands on others.
+    if (more) more = publish_chunks(pool, &w, more, q + 1 + ring.size);
   }
   return true;
 }
@@ -449,7 +532,7 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
         pool->ownResults.reset(new PointResult[room]);
         pool->own.result = pool->ownResults.get();
       }
-      if (start_workers(*pool, circuit, workers) == 0) pool.reset();
+      pool->toStart = workers;
     }
     const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)
                            : run_serial(c, a, circuit, w, e.kind, consumer);
