@@ -199,9 +199,13 @@ struct alignas(64) Chunk {
   int count = 0;
   double* frequency = nullptr;
   PointResult* result = nullptr;    ///< nullptr where the rows go on as texts
-  LineFields* text = nullptr;       ///< nullptr where they go on as results
+  char* text = nullptr;             ///< the rows' texts one after the other (nullptr: results)
+  int* textEnd = nullptr;           ///< where each row's text ends in text
   std::atomic<uint64_t> solved{0};  ///< the chunk's sequence number + 1 once every result is set
 };
+
+// The room for one row's text, as long as the longest a consumer forms.
+constexpr size_t ROW_TEXT_ROOM = sizeof(LineFields::text);
 
 // The chunks of one analysis shared between the calling thread and the workers. Chunk q lives
 // in slot q % size; the calling thread fills it and then raises `published` past q; a thread
@@ -211,20 +215,23 @@ struct alignas(64) Chunk {
 // Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
 // while the chunk it hands on next is being solved and nothing is left to claim.
 // Where the consumer forms its rows' text (`text`), the solving thread forms each point's and
-// keeps no result: only the texts go from thread to thread.
+// keeps no result: only the texts go from thread to thread, packed one after the other (a
+// table's row is about half a line's room, and every cache line moved from core to core costs).
 using RowTextFn = std::function<void(const PointResult&, LineFields&)>;
 struct ChunkRing {
   uint64_t size = 0;
   std::unique_ptr<Chunk[]> chunks;
   std::unique_ptr<double[]> frequencies;
   std::unique_ptr<PointResult[]> results;
-  std::unique_ptr<LineFields[]> texts;
+  std::unique_ptr<char[]> texts;
+  std::unique_ptr<int[]> textEnds;
   const RowTextFn* text = nullptr;
-  std::atomic<uint64_t> published{0};
-  std::atomic<uint64_t> claimed{0};
-  std::atomic<bool> stop{false};
-  Signal work;
-  Signal done;
+  // Each written by other threads at other times, so each on a cache line of its own.
+  alignas(64) std::atomic<uint64_t> published{0};
+  alignas(64) std::atomic<uint64_t> claimed{0};
+  alignas(64) std::atomic<bool> stop{false};
+  alignas(64) Signal work;
+  alignas(64) Signal done;
 };
 
 // Whether a published chunk is left to claim.
@@ -242,7 +249,8 @@ static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextF
   ring.chunks.reset(new Chunk[size]);
   ring.frequencies.reset(new double[size * room]);
   if (text != nullptr) {
-    ring.texts.reset(new LineFields[size * room]);
+    ring.texts.reset(new char[size * room * ROW_TEXT_ROOM]);
+    ring.textEnds.reset(new int[size * room]);
   } else {
     ring.results.reset(new PointResult[size * room]);
   }
@@ -250,7 +258,8 @@ static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextF
     Chunk& k = ring.chunks[q];
     k.frequency = &ring.frequencies[q * room];
     if (text != nullptr) {
-      k.text = &ring.texts[q * room];
+      k.text = &ring.texts[q * room * ROW_TEXT_ROOM];
+      k.textEnd = &ring.textEnds[q * room];
     } else {
       k.result = &ring.results[q * room];
     }
@@ -261,6 +270,7 @@ static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextF
 // there where the ring's consumer forms them.
 static void solve_points(const ChunkRing& ring, const Chunk& into, const double* frequency,
                          int count, Analysis& a, const Circuit& circuit) {
+  int end = 0;
   for (int n = 0; n < count; ++n) {
     const double f = frequency[n];
     set_frequency(a, f);
@@ -270,9 +280,9 @@ static void solve_points(const ChunkRing& ring, const Chunk& into, const double*
       // the fields' many small writes would each wait for them.
       LineFields formed;
       (*ring.text)(compute_responses(a.port, circuit, f), formed);
-      LineFields& to = into.text[n];
-      std::memcpy(to.text, formed.text, static_cast<size_t>(formed.used));
-      to.used = formed.used;
+      std::memcpy(into.text + end, formed.text, static_cast<size_t>(formed.used));
+      end += formed.used;
+      into.textEnd[n] = end;
     } else {
       into.result[n] = compute_responses(a.port, circuit, f);
     }
@@ -364,7 +374,8 @@ struct WorkerPool {
   std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
   Chunk own;  ///< a chunk this thread solved in another's stead (its results or texts)
   std::unique_ptr<PointResult[]> ownResults;
-  std::unique_ptr<LineFields[]> ownTexts;
+  std::unique_ptr<char[]> ownTexts;
+  std::unique_ptr<int[]> ownTextEnds;
   ~WorkerPool() {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
@@ -460,7 +471,10 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         return false;
       }
       if (rows->text != nullptr) {
-        consumer.rowText(rows->text[n], kind);
+        const int from = n == 0 ? 0 : rows->textEnd[n - 1];
+        consumer.rowText(
+            std::string_view(rows->text + from, static_cast<size_t>(rows->textEnd[n] - from)),
+            kind);
       } else {
         consumer.row(rows->result[n], kind);
       }
@@ -526,8 +540,10 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
           std::max(MIN_RING_CHUNKS, RING_CHUNKS_PER_THREAD * static_cast<uint64_t>(workers + 1)),
           pool->chunkPoints, texts ? &consumer.text : nullptr);
       if (texts) {
-        pool->ownTexts.reset(new LineFields[room]);
+        pool->ownTexts.reset(new char[room * ROW_TEXT_ROOM]);
+        pool->ownTextEnds.reset(new int[room]);
         pool->own.text = pool->ownTexts.get();
+        pool->own.textEnd = pool->ownTextEnds.get();
       } else {
         pool->ownResults.reset(new PointResult[room]);
         pool->own.result = pool->ownResults.get();

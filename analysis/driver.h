@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "analysis/complex.h"
 #include "analysis/matrix.h"
@@ -23,7 +24,7 @@ struct SweepConsumer {
   /// handed on with it in place of row, where an entry's points are solved on several threads
   /// (only the text goes from thread to thread).
   std::function<void(const PointResult&, LineFields&)> text;
-  std::function<void(const LineFields&, int kind)> rowText;
+  std::function<void(std::string_view text, int kind)> rowText;
 };
 
 // The values of plot_mode.

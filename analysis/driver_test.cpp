@@ -425,9 +425,9 @@ TEST(ParallelSweep, RowTextsFormedWhereThePointsAreSolved) {
   };
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<std::string> texts;
-  s.rowText = [&](const LineFields& f, int) {
+  s.rowText = [&](std::string_view row, int) {
     EXPECT_EQ(std::this_thread::get_id(), caller);
-    texts.emplace_back(f.text, f.used);
+    texts.emplace_back(row);
   };
   analyze(t.shell.con, c, 0, s);
   const FullRecord one = run_with_threads(c, "1");
