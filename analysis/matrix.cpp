@@ -810,8 +810,13 @@ static bool chain_pays(const Analysis& a) {
 Analysis* pair_area(Analysis& a) {
   if (!a.chain) return nullptr;
   if (!a.second) {
+    // The same node map as a's (what map_nodes would find again).
     std::unique_ptr<Analysis> b(new (std::nothrow) Analysis);
-    if (!b || !map_nodes(*b, *a.circuit) || !allocate_matrix(*b)) return nullptr;
+    if (!b) return nullptr;
+    b->circuit = a.circuit;
+    b->map = a.map;
+    b->nodes = a.nodes;
+    if (!allocate_matrix(*b)) return nullptr;
     a.second = std::move(b);
   }
   return a.second.get();
