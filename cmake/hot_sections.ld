@@ -499,6 +499,7 @@ SECTIONS
     *libc.a:environ.o(.bss)
     *libc.a:dl-debug-symbols.o(.bss)
     *crtbeginS.o(.bss)
+    *libc.a:vars.o(.bss)
   }
 }
 INSERT BEFORE .bss;

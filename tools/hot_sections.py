@@ -47,7 +47,7 @@ NATIVE_RODATA = ["*libc.a:dl-origin.o(.rodata.str1.1)", "*libc.a:fstat64.o(.roda
 # with perf record -e page-faults -d).
 TOUCHED_DATA = ["environ", "_IO_stdfile_0_lock", "_IO_stdfile_1_lock", "_IO_stdfile_2_lock",
                 "__libc_enable_secure", "_r_debug_extended", "__pthread_force_elision",
-                "_dl_main_map"]
+                "_dl_main_map", "__default_pthread_attr"]
 
 NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_hash",
                "_dl_add_to_namespace_list", "frame_dummy", "___pthread_mutex_lock",
