@@ -4,13 +4,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "analysis/matrix.h"
 #include "analysis/responses.h"
@@ -84,8 +93,11 @@ constexpr unsigned DEFAULT_MAX_THREADS = 4;
 // thread wakes and a result is waited for once per chunk, not once per point.
 constexpr double CHUNK_WORK_NS = 100000.0;
 constexpr int MAX_CHUNK_POINTS = 64;
-// Chunks accumulated ahead of the one being handed on; their slots are reused in turn.
-constexpr uint64_t RING_CHUNKS = 64;
+// Chunks accumulated ahead of the one being handed on, per thread that solves them (and at
+// least MIN_RING_CHUNKS); their slots are reused in turn. Enough that a thread finds work while
+// the rows of the others are handed on, few enough that the ring's pages stay few and warm.
+constexpr uint64_t RING_CHUNKS_PER_THREAD = 8;
+constexpr uint64_t MIN_RING_CHUNKS = 8;
 // An entry is shared with other threads only when it is expected to take at least this long on
 // one thread; each thread started must be worth this much of the entry's work.
 constexpr double PARALLEL_MIN_WORK_NS = 2000000.0;
@@ -123,51 +135,104 @@ struct Signal {
   std::atomic<int> sleepers{0};
 };
 
+// The sleep and the wake on the count's address, straight from the kernel where it has them:
+// the C++ library's atomic waits (of this compiler generation) were seen to leave a sleeper
+// asleep for milliseconds through a hundred and more notifications.
+static void wait_for_change(std::atomic<uint32_t>& count, uint32_t seen) {
+#ifdef __linux__
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  // Returns at once when the count is no longer `seen`; a wake-up without a change only makes
+  // the caller look again.
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count), FUTEX_WAIT_PRIVATE, seen, nullptr,
+          nullptr, 0);
+#else
+  count.wait(seen, std::memory_order_seq_cst);
+#endif
+}
+
+static void wake_all(std::atomic<uint32_t>& count) {
+#ifdef __linux__
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
+#else
+  count.notify_all();
+#endif
+}
+
 // Wakes the threads sleeping at s; called after the change they wait for.
 static void signal_all(Signal& s) {
   s.count.fetch_add(1, std::memory_order_seq_cst);
-  if (s.sleepers.load(std::memory_order_seq_cst) > 0) s.count.notify_all();
+  if (s.sleepers.load(std::memory_order_seq_cst) > 0) wake_all(s.count);
+}
+
+// A thread about to sleep watches for the change a while first: the waits here are mostly
+// shorter than a chunk, and a sleeper takes tens to hundreds of microseconds to run again once
+// woken (measured on a virtual machine).
+constexpr auto WATCH_BEFORE_SLEEP = std::chrono::microseconds(50);
+
+static inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
 
 // Sleeps at s unless ready() holds, checked once more with this thread counted among the
 // sleepers: a change made after that check signals a count other than the one seen.
 template <class Ready>
 static void sleep_until(Signal& s, Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + WATCH_BEFORE_SLEEP;
+  for (int n = 1; !ready(); ++n) {
+    spin_pause();
+    if (n % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
   const uint32_t seen = s.count.load(std::memory_order_seq_cst);
   s.sleepers.fetch_add(1, std::memory_order_seq_cst);
-  if (!ready()) s.count.wait(seen, std::memory_order_seq_cst);
+  if (!ready()) wait_for_change(s.count, seen);
   s.sleepers.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 // One chunk of consecutive points of one entry: their frequencies, set by the calling thread,
-// and their results, set by the thread that claimed the chunk.
-struct Chunk {
+// and their results or, where the consumer forms row texts, only their texts, set by the thread
+// that claimed the chunk (room for the pool's chunk size in the ring's storage). A chunk has a
+// cache line of its own: threads finishing neighbouring chunks do not contend for one.
+struct alignas(64) Chunk {
   int count = 0;
-  double frequency[MAX_CHUNK_POINTS];
-  PointResult result[MAX_CHUNK_POINTS];
+  double* frequency = nullptr;
+  PointResult* result = nullptr;    ///< nullptr where the rows go on as texts
+  char* text = nullptr;             ///< the rows' texts one after the other (nullptr: results)
+  int* textEnd = nullptr;           ///< where each row's text ends in text
   std::atomic<uint64_t> solved{0};  ///< the chunk's sequence number + 1 once every result is set
 };
 
+// The room for one row's text, as long as the longest a consumer forms.
+constexpr size_t ROW_TEXT_ROOM = sizeof(LineFields::text);
+
 // The chunks of one analysis shared between the calling thread and the workers. Chunk q lives
-// in slot q % RING_CHUNKS; the calling thread fills it and then raises `published` past q; a
-// thread claims it by raising `claimed`, solves it and stores q + 1 in its `solved`; the calling
-// thread hands its rows on and only then reuses the slot for chunk q + RING_CHUNKS. The
-// sequence numbers run on over the entries of the analysis: a chunk holds points of one entry.
+// in slot q % size; the calling thread fills it and then raises `published` past q; a thread
+// claims it by raising `claimed`, solves it and stores q + 1 in its `solved`; the calling
+// thread hands its rows on and only then reuses the slot for chunk q + size. The sequence
+// numbers run on over the entries of the analysis: a chunk holds points of one entry.
 // Workers sleep at `work` while nothing is left to claim; the calling thread sleeps at `done`
 // while the chunk it hands on next is being solved and nothing is left to claim.
-// Where the consumer forms its rows' text, the solving thread forms each point's in `texts`
-// (chunk q's from (q % RING_CHUNKS) * chunkTexts on, room for the pool's chunk size).
+// Where the consumer forms its rows' text (`text`), the solving thread forms each point's and
+// keeps no result: only the texts go from thread to thread, packed one after the other (a
+// table's row is about half a line's room, and every cache line moved from core to core costs).
 using RowTextFn = std::function<void(const PointResult&, LineFields&)>;
 struct ChunkRing {
-  std::unique_ptr<Chunk[]> chunks{new Chunk[RING_CHUNKS]};
+  uint64_t size = 0;
+  std::unique_ptr<Chunk[]> chunks;
+  std::unique_ptr<double[]> frequencies;
+  std::unique_ptr<PointResult[]> results;
+  std::unique_ptr<char[]> texts;
+  std::unique_ptr<int[]> textEnds;
   const RowTextFn* text = nullptr;
-  std::unique_ptr<LineFields[]> texts;
-  size_t chunkTexts = 0;
-  std::atomic<uint64_t> published{0};
-  std::atomic<uint64_t> claimed{0};
-  std::atomic<bool> stop{false};
-  Signal work;
-  Signal done;
+  // Each written by other threads at other times, so each on a cache line of its own.
+  alignas(64) std::atomic<uint64_t> published{0};
+  alignas(64) std::atomic<uint64_t> claimed{0};
+  alignas(64) std::atomic<bool> stop{false};
+  std::atomic<bool> allPublished{false};  ///< the analysis' last chunk is published
+  alignas(64) Signal work;
+  alignas(64) Signal done;
 };
 
 // Whether a published chunk is left to claim.
@@ -176,28 +241,59 @@ static bool claimable(const ChunkRing& ring) {
          ring.published.load(std::memory_order_seq_cst);
 }
 
-// The row texts of chunk q.
-static LineFields* texts_of(const ChunkRing& ring, uint64_t q) {
-  return ring.texts ? &ring.texts[(q % RING_CHUNKS) * ring.chunkTexts] : nullptr;
+// The ring's `size` chunks with room for `points` points each: frequencies, and results or,
+// where text is given, row texts.
+static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextFn* text) {
+  const size_t room = static_cast<size_t>(points);
+  ring.size = size;
+  ring.text = text;
+  ring.chunks.reset(new Chunk[size]);
+  ring.frequencies.reset(new double[size * room]);
+  if (text != nullptr) {
+    ring.texts.reset(new char[size * room * ROW_TEXT_ROOM]);
+    ring.textEnds.reset(new int[size * room]);
+  } else {
+    ring.results.reset(new PointResult[size * room]);
+  }
+  for (uint64_t q = 0; q < size; ++q) {
+    Chunk& k = ring.chunks[q];
+    k.frequency = &ring.frequencies[q * room];
+    if (text != nullptr) {
+      k.text = &ring.texts[q * room * ROW_TEXT_ROOM];
+      k.textEnd = &ring.textEnds[q * room];
+    } else {
+      k.result = &ring.results[q * room];
+    }
+  }
 }
 
-// Solves `count` points into the results of chunk `into` on the work area a, and forms their
-// row texts into texts where the ring's consumer forms them.
-static void solve_points(const ChunkRing& ring, Chunk& into, LineFields* texts,
-                         const double* frequency, int count, Analysis& a, const Circuit& circuit) {
+// Solves `count` points on the work area a into `into`'s results, or forms their row texts
+// there where the ring's consumer forms them.
+static void solve_points(const ChunkRing& ring, const Chunk& into, const double* frequency,
+                         int count, Analysis& a, const Circuit& circuit) {
+  int end = 0;
   for (int n = 0; n < count; ++n) {
     const double f = frequency[n];
     set_frequency(a, f);
     build_matrix(a);
-    into.result[n] = compute_responses(a.port, circuit, f);
-    if (ring.text != nullptr) (*ring.text)(into.result[n], texts[n]);
+    if (ring.text != nullptr) {
+      // Formed here and copied once: the ring's lines were last read on the calling thread, and
+      // the fields' many small writes would each wait for them.
+      LineFields formed;
+      (*ring.text)(compute_responses(a.port, circuit, f), formed);
+      std::memcpy(into.text + end, formed.text, static_cast<size_t>(formed.used));
+      end += formed.used;
+      into.textEnd[n] = end;
+    } else {
+      into.result[n] = compute_responses(a.port, circuit, f);
+    }
   }
 }
 
 // Solves every point of chunk q on the work area a.
 static void solve_chunk(ChunkRing& ring, uint64_t q, Analysis& a, const Circuit& circuit) {
-  Chunk& k = ring.chunks[q % RING_CHUNKS];
-  solve_points(ring, k, texts_of(ring, q), k.frequency, k.count, a, circuit);
+  Chunk& k = ring.chunks[q % ring.size];
+  solve_points(ring, k, k.frequency, k.count, a, circuit);
   k.solved.store(q + 1, std::memory_order_seq_cst);
   signal_all(ring.done);
 }
@@ -214,9 +310,39 @@ static bool claim_chunk(ChunkRing& ring, uint64_t* q) {
   return false;
 }
 
-// A worker: solves claimed chunks on its own work area, sleeping while there are none, until
-// the ring is stopped.
-static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
+// The processor this thread runs on; -1 where that is not known.
+static int current_processor() {
+#ifdef __linux__
+  return sched_getcpu();
+#else
+  return -1;
+#endif
+}
+
+// A new thread begins on the processor of the thread that started it and may run there first,
+// leaving its creator waiting (milliseconds, seen here) until the scheduler's balancing moves
+// one of them. A worker that finds itself there moves to another of the processors it may use,
+// then may use them all again.
+static void leave_processor(int creator) {
+#ifdef __linux__
+  if (creator < 0 || sched_getcpu() != creator) return;
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(creator, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  cpu_set_t others = allowed;
+  CPU_CLR(creator, &others);
+  if (sched_setaffinity(0, sizeof others, &others) == 0) {
+    sched_setaffinity(0, sizeof allowed, &allowed);
+  }
+#else
+  (void)creator;
+#endif
+}
+
+// A worker: solves claimed chunks, sleeping while there are none, until the ring is stopped or
+// nothing is left to claim after the analysis' last chunk (the thread then ends while the rows
+// are still being handed on, and the pool's join finds it gone).
+static void claim_and_solve(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
   for (;;) {
     if (ring.stop.load(std::memory_order_acquire)) return;
     uint64_t q;
@@ -225,9 +351,24 @@ static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
       solve_chunk(ring, q, a, circuit);
       continue;
     }
-    sleep_until(ring.work,
-                [&] { return ring.stop.load(std::memory_order_seq_cst) || claimable(ring); });
+    // The last chunk's publication comes before the flag: with the flag seen, a chunk left to
+    // claim would be seen too.
+    if (ring.allPublished.load(std::memory_order_seq_cst) && !claimable(ring)) return;
+    sleep_until(ring.work, [&] {
+      return ring.stop.load(std::memory_order_seq_cst) ||
+             ring.allPublished.load(std::memory_order_seq_cst) || claimable(ring);
+    });
   }
+}
+
+// A worker's thread, with a work area of its own made here (the workers make theirs at once);
+// one that cannot have it claims nothing, and the others solve its share.
+static void solve_chunks(ChunkRing& ring, const Circuit& circuit, int creator) {
+  leave_processor(creator);
+  const auto a = std::make_unique<Analysis>();
+  if (!map_nodes(*a, circuit) || !allocate_matrix(*a)) return;
+  claim_and_solve(ring, *a, circuit);
+  free_matrix(*a);
 }
 
 // The worker threads of one analysis, started at the first entry that pays for them and kept to
@@ -235,35 +376,31 @@ static void solve_chunks(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
 // are stopped and joined before the ring goes.
 struct WorkerPool {
   ChunkRing ring;
-  std::vector<std::unique_ptr<Analysis>> areas;
   std::vector<std::thread> threads;
   int chunkPoints = 1;
+  int toStart = 0;                            ///< workers to start with the first chunks
   std::chrono::nanoseconds takeOverAfter{0};  ///< how long to wait for a chunk elsewhere
-  Chunk own;                                  ///< a chunk this thread solved in another's stead
-  LineFields ownTexts[MAX_CHUNK_POINTS];      ///< its row texts
+  Chunk own;  ///< a chunk this thread solved in another's stead (its results or texts)
+  std::unique_ptr<PointResult[]> ownResults;
+  std::unique_ptr<char[]> ownTexts;
+  std::unique_ptr<int[]> ownTextEnds;
   ~WorkerPool() {
     ring.stop.store(true, std::memory_order_seq_cst);
     signal_all(ring.work);
     for (std::thread& t : threads) t.join();
-    for (auto& a : areas) free_matrix(*a);
   }
 };
 
-// Starts up to `count` workers, each with a work area of its own; returns how many run.
-static int start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
+// Starts up to `count` workers (as many as the system lets it).
+static void start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
   for (int n = 0; n < count; ++n) {
-    auto a = std::make_unique<Analysis>();
-    if (!map_nodes(*a, circuit) || !allocate_matrix(*a)) break;
     try {
-      pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::ref(*a),
-                                std::cref(circuit));
+      pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::cref(circuit),
+                                current_processor());
     } catch (const std::system_error&) {
-      free_matrix(*a);
       break;
     }
-    pool.areas.push_back(std::move(a));
   }
-  return static_cast<int>(pool.threads.size());
 }
 
 // Fills and publishes chunks of the walk's points up to chunk `limit` (exclusive); false once
@@ -273,11 +410,11 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
   uint64_t q = ring.published.load(std::memory_order_relaxed);
   const uint64_t first = q;
   while (more && q < limit) {
-    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    Chunk& k = ring.chunks[q % ring.size];
     // The slot's last chunk may still be in the hands of a thread whose work this thread did
     // itself (see run_shared): the slot is reused once that thread has let it go.
-    if (q >= RING_CHUNKS) {
-      const uint64_t before = q - RING_CHUNKS + 1;
+    if (q >= ring.size) {
+      const uint64_t before = q - ring.size + 1;
       while (k.solved.load(std::memory_order_acquire) != before) {
         sleep_until(ring.done, [&] { return k.solved.load(std::memory_order_seq_cst) == before; });
       }
@@ -302,14 +439,26 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
 // next is not ready and another is waiting. false when Ctrl-Break ended the analysis (the
 // consumer's abort has been called).
 static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPool& pool,
-                       SweepWalk w, int kind, const SweepConsumer& consumer) {
+                       SweepWalk w, int kind, bool lastEntry, const SweepConsumer& consumer) {
   ChunkRing& ring = pool.ring;
   const uint64_t start = ring.published.load(std::memory_order_relaxed);
-  bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + RING_CHUNKS);
+  bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + ring.size);
+  // After the last entry's last chunk the workers end as they run out of chunks.
+  const auto published = [&] {
+    if (!more && lastEntry) {
+      ring.allPublished.store(true, std::memory_order_seq_cst);
+      signal_all(ring.work);
+    }
+  };
+  published();
+  // The workers start with chunks waiting for them (none sleeps before its first).
+  if (pool.toStart > 0) {
+    start_workers(pool, circuit, pool.toStart);
+    pool.toStart = 0;
+  }
   for (uint64_t q = start; q < ring.published.load(std::memory_order_relaxed); ++q) {
-    Chunk& k = ring.chunks[q % RING_CHUNKS];
+    Chunk& k = ring.chunks[q % ring.size];
     const Chunk* rows = &k;
-    const LineFields* texts = texts_of(ring, q);
     // While the chunk is being solved elsewhere this thread solves the chunks left to claim;
     // when none is left it waits a while, then solves the chunk itself: on a busy machine the
     // thread that has it may have lost its processor. The same points give the same bits.
@@ -325,9 +474,8 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
       if (patience == std::chrono::steady_clock::time_point::max()) {
         patience = now + pool.takeOverAfter;
       } else if (now >= patience) {
-        solve_points(ring, pool.own, pool.ownTexts, k.frequency, k.count, a, circuit);
+        solve_points(ring, pool.own, k.frequency, k.count, a, circuit);
         rows = &pool.own;
-        if (texts != nullptr) texts = pool.ownTexts;
         break;
       }
       std::this_thread::yield();
@@ -338,16 +486,20 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
         consumer.abort();
         return false;
       }
-      if (texts != nullptr) {
-        consumer.rowText(rows->result[n], texts[n], kind);
+      if (rows->text != nullptr) {
+        const int from = n == 0 ? 0 : rows->textEnd[n - 1];
+        consumer.rowText(
+            std::string_view(rows->text + from, static_cast<size_t>(rows->textEnd[n] - from)),
+            kind);
       } else {
         consumer.row(rows->result[n], kind);
       }
     }
-    // The ring is refilled when half of it is free: the workers, ahead of the rows, wake once
-    // per half ring.
-    if (more && ring.published.load(std::memory_order_relaxed) <= q + 1 + RING_CHUNKS / 2) {
-      more = publish_chunks(pool, &w, more, q + 1 + RING_CHUNKS);
+    // The slot handed on is filled again at once, so that the threads ahead of the rows do not
+    // run out of chunks while this one solves or hands on others.
+    if (more) {
+      more = publish_chunks(pool, &w, more, q + 1 + ring.size);
+      published();
     }
   }
   return true;
@@ -400,14 +552,25 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
       // Twice a chunk's expected time.
       pool->takeOverAfter =
           std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
-      if (consumer.text && consumer.rowText) {
-        pool->ring.text = &consumer.text;
-        pool->ring.chunkTexts = static_cast<size_t>(pool->chunkPoints);
-        pool->ring.texts.reset(new LineFields[RING_CHUNKS * pool->ring.chunkTexts]);
+      const bool texts = consumer.text && consumer.rowText;
+      const size_t room = static_cast<size_t>(pool->chunkPoints);
+      make_ring(
+          pool->ring,
+          std::max(MIN_RING_CHUNKS, RING_CHUNKS_PER_THREAD * static_cast<uint64_t>(workers + 1)),
+          pool->chunkPoints, texts ? &consumer.text : nullptr);
+      if (texts) {
+        pool->ownTexts.reset(new char[room * ROW_TEXT_ROOM]);
+        pool->ownTextEnds.reset(new int[room]);
+        pool->own.text = pool->ownTexts.get();
+        pool->own.textEnd = pool->ownTextEnds.get();
+      } else {
+        pool->ownResults.reset(new PointResult[room]);
+        pool->own.result = pool->ownResults.get();
       }
-      if (start_workers(*pool, circuit, workers) == 0) pool.reset();
+      pool->toStart = workers;
     }
-    const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)
+    const bool last = &e == &circuit.sweeps.back();
+    const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, last, consumer)
                            : run_serial(c, a, circuit, w, e.kind, consumer);
     if (!done) return;
     consumer.end();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "analysis/complex.h"
 #include "analysis/matrix.h"
@@ -20,9 +21,10 @@ struct SweepConsumer {
   std::function<void()> abort;                            ///< Ctrl-Break ended the analysis
   /// Where both are set: the text of a point's row, formed on whichever thread solved the point
   /// (it may only read the point and what stays the same during the analysis), and the row
-  /// handed on with it in place of row, where an entry's points are solved on several threads.
+  /// handed on with it in place of row, where an entry's points are solved on several threads
+  /// (only the text goes from thread to thread).
   std::function<void(const PointResult&, LineFields&)> text;
-  std::function<void(const PointResult&, const LineFields&, int kind)> rowText;
+  std::function<void(std::string_view text, int kind)> rowText;
 };
 
 // The values of plot_mode.

@@ -411,34 +411,32 @@ TEST(ParallelSweep, RowTextsFormedWhereThePointsAreSolved) {
   t.env["FERROLAN_THREADS"] = "4";
   std::mutex lock;
   std::set<std::thread::id> formers;
-  std::vector<double> frequencies;
   int mismatches = 0;
   int plainRows = 0;
   SweepConsumer s;
   s.begin = [](const FreqSweep&) { return 1; };
   s.end = [] {};
   s.abort = [] {};
-  s.row = [&](const PointResult& r, int) {
-    ++plainRows;
-    frequencies.push_back(r.frequency);
-  };
+  s.row = [&](const PointResult&, int) { ++plainRows; };
   s.text = [&](const PointResult& r, LineFields& f) {
     text_of(r, f);
     const std::lock_guard<std::mutex> held(lock);
     formers.insert(std::this_thread::get_id());
   };
   const std::thread::id caller = std::this_thread::get_id();
-  s.rowText = [&](const PointResult& r, const LineFields& f, int) {
+  std::vector<std::string> texts;
+  s.rowText = [&](std::string_view row, int) {
     EXPECT_EQ(std::this_thread::get_id(), caller);
-    LineFields own;
-    text_of(r, own);
-    if (std::string(own.text, own.used) != std::string(f.text, f.used)) ++mismatches;
-    frequencies.push_back(r.frequency);
+    texts.emplace_back(row);
   };
   analyze(t.shell.con, c, 0, s);
   const FullRecord one = run_with_threads(c, "1");
-  ASSERT_EQ(frequencies.size(), one.rows.size());
-  for (size_t n = 0; n < frequencies.size(); ++n) EXPECT_EQ(frequencies[n], one.rows[n].frequency);
+  ASSERT_EQ(texts.size(), one.rows.size());
+  for (size_t n = 0; n < texts.size(); ++n) {
+    LineFields own;
+    text_of(one.rows[n], own);
+    if (std::string(own.text, own.used) != texts[n]) ++mismatches;
+  }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(formers.size(), 1u);  // formed on the workers too
   EXPECT_EQ(plainRows, 0);        // the short entry too goes by the workers, started already

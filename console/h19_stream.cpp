@@ -91,8 +91,3 @@ void h19_parse(H19Parser& p, std::string_view bytes,
     }
   }
 }
-
-char h19_printable(char ch) {
-  unsigned char u = static_cast<unsigned char>(ch);
-  return (u >= 32 && u < 127) ? ch : '?';
-}

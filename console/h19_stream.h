@@ -48,4 +48,7 @@ void h19_parse(H19Parser& p, std::string_view bytes,
 
 // The byte a terminal may safely show for a screen cell: printable ASCII as it is, anything else
 // (control bytes, bytes above 126) as '?', so that no cell can smuggle a terminal command.
-char h19_printable(char ch);
+inline char h19_printable(char ch) {
+  const unsigned char u = static_cast<unsigned char>(ch);
+  return (u >= 32 && u < 127) ? ch : '?';
+}

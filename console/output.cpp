@@ -351,6 +351,8 @@ void put_fields(Console& c, const LineFields& f) {
   add_text(c, f.text, static_cast<size_t>(f.used));
 }
 
+void put_fields(Console& c, std::string_view formed) { add_text(c, formed.data(), formed.size()); }
+
 void put_int(Console& c, int width, int value) {
   char text[16];
   const auto result = std::to_chars(text, text + sizeof text, value);

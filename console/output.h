@@ -26,6 +26,7 @@ void field_si(LineFields& f, int width, int decimals, double value);
 void field_fixed(LineFields& f, int width, int decimals, double value);
 void field_text(LineFields& f, int width, std::string_view text);
 void put_fields(Console& c, const LineFields& f);
+void put_fields(Console& c, std::string_view formed);  // fields formed before, as one text
 
 void put_si(Console& c, int width, int decimals, double value);
 void put_fixed(Console& c, int width, int decimals, double value);

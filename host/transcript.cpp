@@ -4,13 +4,22 @@
 // The row's text (columns from..to) as the transcript shows it; trailing blanks dropped if trim.
 static std::string row_text(const Transcript& t, int row, int from = 1, int to = SCREEN_COLUMNS,
                             bool trim = true) {
-  std::string text;
-  for (int c = from; c <= to; ++c) text.push_back(h19_printable(t.model.cells[row - 1][c - 1].ch));
+  const auto& cells = t.model.cells[row - 1];
+  char text[SCREEN_COLUMNS];
+  size_t n = 0;
+  for (int c = from; c <= to; ++c) text[n++] = h19_printable(cells[c - 1].ch);
   if (trim) {
-    size_t end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos ? 0 : end + 1);
+    while (n > 0 && text[n - 1] == ' ') --n;
   }
-  return text;
+  return std::string(text, n);
+}
+
+// Whether the row shows nothing but blanks (its text is empty).
+static bool row_blank(const Transcript& t, int row) {
+  for (const ScreenCell& cell : t.model.cells[row - 1]) {
+    if (cell.ch != ' ') return false;
+  }
+  return true;
 }
 
 // One line of the transcript; a prompt shown without its line end is ended first.
@@ -36,7 +45,7 @@ static void flush_rows(Transcript& t, int limit, std::string& out, bool blanks_t
   int last = blanks_too ? limit : 0;
   if (!blanks_too) {
     for (int r = limit; r >= t.next_row; --r) {
-      if (!row_text(t, r).empty()) {
+      if (!row_blank(t, r)) {
         last = r;
         break;
       }
@@ -69,7 +78,7 @@ static void scroll_up(Transcript& t) {
   }
   for (int r = 1; r < SCREEN_TEXT_ROWS; ++r) {
     t.written[r] = t.written[r + 1];
-    t.sent[r] = t.sent[r + 1];
+    t.sent[r].swap(t.sent[r + 1]);
   }
   t.written[SCREEN_TEXT_ROWS] = false;
   t.sent[SCREEN_TEXT_ROWS].clear();

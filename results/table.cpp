@@ -156,20 +156,20 @@ void table_row_fields(const Circuit& circuit, const PointResult& r, LineFields& 
   put_quantity(f, input, r.output);
 }
 
-void table_row_text(Console& c, const Circuit& circuit, TableState& t, const LineFields& f) {
+void table_row_text(Console& c, const Circuit& circuit, TableState& t, std::string_view row) {
   if (t.rowCount == TABLE_PAGE_ROW) {
     c.out_line.push_back('\f');
     page_head(c, circuit, t);
   }
   ++t.rowCount;
-  put_fields(c, f);
+  put_fields(c, row);
   emit_line(c, t.stream, true);
 }
 
 void table_row(Console& c, const Circuit& circuit, TableState& t, const PointResult& r) {
   LineFields f;
   table_row_fields(circuit, r, f);
-  table_row_text(c, circuit, t, f);
+  table_row_text(c, circuit, t, std::string_view(f.text, static_cast<size_t>(f.used)));
 }
 
 void table_end(Console& c, TableState& t) {
@@ -199,9 +199,7 @@ SweepConsumer table_consumer(Console& c, const Circuit& circuit, TableState& t) 
   s.row = [&c, &circuit, &t](const PointResult& r, int) { table_row(c, circuit, t, r); };
   // Where the points are solved on several threads, so are their rows' fields.
   s.text = [&circuit](const PointResult& r, LineFields& f) { table_row_fields(circuit, r, f); };
-  s.rowText = [&c, &circuit, &t](const PointResult&, const LineFields& f, int) {
-    table_row_text(c, circuit, t, f);
-  };
+  s.rowText = [&c, &circuit, &t](std::string_view row, int) { table_row_text(c, circuit, t, row); };
   s.end = [&c, &t] { table_end(c, t); };
   s.abort = [&c, &t] { table_abort(c, t); };
   return s;

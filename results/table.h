@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "analysis/driver.h"
 #include "console/host_files.h"
@@ -36,7 +37,7 @@ void table_row(Console& c, const Circuit& circuit, TableState& t, const PointRes
 // selections alone (on any thread), and the row with its fields (the page head before it where
 // a page ends).
 void table_row_fields(const Circuit& circuit, const PointResult& r, LineFields& f);
-void table_row_text(Console& c, const Circuit& circuit, TableState& t, const LineFields& f);
+void table_row_text(Console& c, const Circuit& circuit, TableState& t, std::string_view row);
 // Ends the copy with a form feed and closes it (a failed write reported once), then a line end
 // on the screen.
 void table_end(Console& c, TableState& t);

@@ -10,6 +10,13 @@ script prints the medians of the wall time, of the processor time (user + system
 and of the peak resident memory, and the ratio of ngspice's wall time to each program's.
 
   tools/bench_whole_process.py [--runs N] [--jobs ladder50,...] [--program NAME=PATH[:ENV=V]]
+                               [--alongside N]
+
+--alongside N adds the row ferrolan-1xN: N copies of ferrolan-1 started at once, the processor
+time of each. Cores busy at once run slower each on many machines (shared caches, memory,
+clocks, a virtual machine's processors sharing physical cores), and this shows by how much
+apart from any thread of the program: the floor of the default threads' processor time is
+about that row's, not ferrolan-1's.
 
 Programs: `ferrolan` (the default threads) and `ferrolan-1` (FERROLAN_THREADS=1) from
 build-bench/ (built in Release unless FERROLAN names a binary), `ngspice -b`, and `empty`, a
@@ -130,6 +137,35 @@ def run_once(argv, env, stdin_path, cwd):
     return t1 - t0, usage.ru_utime + usage.ru_stime
 
 
+def run_together(argv, env, stdin_path, cwd, count):
+    """(wall seconds until the last ends, mean processor seconds of each) of `count` copies of
+    one process started at once."""
+    old = os.getcwd()
+    os.chdir(cwd)
+    fds = []
+    try:
+        t0 = time.perf_counter()
+        pids = []
+        for _ in range(count):
+            fin = os.open(stdin_path, os.O_RDONLY)
+            fout = os.open(os.devnull, os.O_WRONLY)
+            fds += [fin, fout]
+            pids.append(os.posix_spawn(argv[0], argv, env,
+                                       file_actions=[(os.POSIX_SPAWN_DUP2, fin, 0),
+                                                     (os.POSIX_SPAWN_DUP2, fout, 1),
+                                                     (os.POSIX_SPAWN_DUP2, fout, 2)]))
+        cpu = 0.0
+        for pid in pids:
+            _, status, usage = os.wait4(pid, 0)
+            cpu += usage.ru_utime + usage.ru_stime
+        t1 = time.perf_counter()
+    finally:
+        os.chdir(old)
+        for fd in fds:
+            os.close(fd)
+    return t1 - t0, cpu / count
+
+
 def settled_copy(path, work, copies):
     """A copy of the program at path, written into work in one piece (once per path).
 
@@ -199,6 +235,9 @@ def main():
     p.add_argument("--program", action="append", default=[],
                    help="NAME=PATH[:VAR=VALUE...], timed beside the others")
     p.add_argument("--no-ngspice", action="store_true")
+    p.add_argument("--alongside", type=int, default=0, metavar="N",
+                   help="also time N copies of ferrolan-1 started at once (row ferrolan-1xN, "
+                        "processor time of each): what N busy cores cost on this machine")
     args = p.parse_args()
     wanted = args.jobs.split(",")
 
@@ -218,6 +257,9 @@ def main():
     # (name, argv before the input, extra environment, takes the deck)
     programs = [("ferrolan", [ferrolan], {}, False),
                 ("ferrolan-1", [ferrolan], {"FERROLAN_THREADS": "1"}, False)]
+    if args.alongside > 1:
+        programs.append(("ferrolan-1x%d" % args.alongside, [ferrolan], {"FERROLAN_THREADS": "1"},
+                         False))
     for entry in args.program:
         name, rest = entry.split("=", 1)
         parts = rest.split(":")
@@ -254,7 +296,11 @@ def main():
                         continue  # once is enough: it does nothing with any input
                     cmd = argv + [deck] if takes_deck else argv
                     stdin = os.devnull if takes_deck else typed
-                    times[name].append(run_once(cmd, dict(base_env, **env), stdin, work))
+                    if name.startswith("ferrolan-1x"):
+                        times[name].append(run_together(cmd, dict(base_env, **env), stdin, work,
+                                                        args.alongside))
+                    else:
+                        times[name].append(run_once(cmd, dict(base_env, **env), stdin, work))
             spice = statistics.median(t[0] for t in times["ngspice"]) if ngspice else None
             for name, argv, env, takes_deck in programs:
                 if not times[name]:
