@@ -1,6 +1,6 @@
 /* The code a usual run executes, the read-only data it reads and its files' data, side
-   by side: written by tools/hot_sections.py (296 input sections of code, 312670 bytes,
-   and 8 of an earlier list). */
+   by side: written by tools/hot_sections.py (296 input sections of code, 310548 bytes,
+   and 9 of an earlier list). */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -273,18 +273,18 @@ SECTIONS
     *libferrolan_core.a:host_stdio.cpp.o(.text._ZL19read_char_by_outputR9StdioHost)
     *libferrolan_core.a:output.cpp.o(.text._Z8field_siR10LineFieldsiid)
     *libferrolan_core.a:output.cpp.o(.text._Z11field_fixedR10LineFieldsiid)
-    *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleRK10LineFields)
     *libferrolan_core.a:entry.cpp.o(.text._ZL18write_entry_promptR7Consolei)
     *libferrolan_core.a:table.cpp.o(.text._ZL12put_quantityR10LineFields9ValueForm5Polar)
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvRK11PointResultR10LineFieldsEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlS2_S4_E1_E10_M_managerERSt9_Any_dataRKSF_St18_Manager_operation)
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvvEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlvE3_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation)
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvvEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlvE4_E10_M_managerERSt9_Any_dataRKSA_St18_Manager_operation)
-    *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvRK11PointResultRK10LineFieldsiEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlS2_S5_iE2_E10_M_managerERSt9_Any_dataRKSG_St18_Manager_operation)
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvvEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlvE3_E9_M_invokeERKSt9_Any_data)
-    *libferrolan_core.a:table.cpp.o(.text._Z14table_row_textR7ConsoleRK7CircuitR10TableStateRK10LineFields)
     *crtbeginS.o(.text)
     *libc.a:pthread_mutex_lock.o(.text)
     *libc.a:pthread_mutex_unlock.o(.text)
+    *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleSt17basic_string_viewIcSt11char_traitsIcEE)
+    *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvSt17basic_string_viewIcSt11char_traitsIcEEiEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlS3_iE2_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation)
+    *libferrolan_core.a:table.cpp.o(.text._Z14table_row_textR7ConsoleRK7CircuitR10TableStateSt17basic_string_viewIcSt11char_traitsIcEE)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)
@@ -301,6 +301,7 @@ SECTIONS
     *libc.a:strncmp-evex.o(.text.evex)
     *libc.a:strrchr-evex.o(.text.evex)
     *libc.a:strstr-avx512.o(.text)
+    *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleRK10LineFields)
     *libferrolan_core.a:output.cpp.o(.text._ZL10fixed_textPcid)
     *libferrolan_core.a:output.cpp.o(.text._ZL9add_fieldR7ConsoleiSt17basic_string_viewIcSt11char_traitsIcEE)
     *libferrolan_core.a:output.cpp.o(.text._Z6put_siR7Consoleiid)
@@ -475,7 +476,6 @@ SECTIONS
     *libferrolan_core.a:host_files.cpp.o(.bss)
     *libferrolan_core.a:host_stdio.cpp.o(.bss)
     *libferrolan_core.a:line_editor.cpp.o(.bss)
-    *libferrolan_core.a:driver.cpp.o(.bss._ZZNSt8__detail18__waiter_pool_base6_S_forEPKvE3__w)
     *libferrolan_core.a:matrix.cpp.o(.bss)
     *libstdc++.a:eh_alloc.o(.bss._ZN12_GLOBAL__N_114emergency_poolE)
     *libc.a:libc-start.o(.bss)
