@@ -230,6 +230,7 @@ struct ChunkRing {
   alignas(64) std::atomic<uint64_t> published{0};
   alignas(64) std::atomic<uint64_t> claimed{0};
   alignas(64) std::atomic<bool> stop{false};
+  std::atomic<bool> allPublished{false};  ///< the analysis' last chunk is published
   alignas(64) Signal work;
   alignas(64) Signal done;
 };
@@ -351,7 +352,9 @@ static void leave_processor(int creator) {
 #endif
 }
 
-// A worker: solves claimed chunks, sleeping while there are none, until the ring is stopped.
+// A worker: solves claimed chunks, sleeping while there are none, until the ring is stopped or
+// nothing is left to claim after the analysis' last chunk (the thread then ends while the rows
+// are still being handed on, and the pool's join finds it gone).
 static void claim_and_solve(ChunkRing& ring, Analysis& a, const Circuit& circuit) {
   for (;;) {
     if (ring.stop.load(std::memory_order_acquire)) return;
@@ -361,8 +364,13 @@ static void claim_and_solve(ChunkRing& ring, Analysis& a, const Circuit& circuit
       solve_chunk(ring, q, a, circuit);
       continue;
     }
-    sleep_until(ring.work,
-                [&] { return ring.stop.load(std::memory_order_seq_cst) || claimable(ring); });
+    // The last chunk's publication comes before the flag: with the flag seen, a chunk left to
+    // claim would be seen too.
+    if (ring.allPublished.load(std::memory_order_seq_cst) && !claimable(ring)) return;
+    sleep_until(ring.work, [&] {
+      return ring.stop.load(std::memory_order_seq_cst) ||
+             ring.allPublished.load(std::memory_order_seq_cst) || claimable(ring);
+    });
   }
 }
 
@@ -444,10 +452,18 @@ static bool publish_chunks(WorkerPool& pool, SweepWalk* w, bool more, uint64_t l
 // next is not ready and another is waiting. false when Ctrl-Break ended the analysis (the
 // consumer's abort has been called).
 static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPool& pool,
-                       SweepWalk w, int kind, const SweepConsumer& consumer) {
+                       SweepWalk w, int kind, bool lastEntry, const SweepConsumer& consumer) {
   ChunkRing& ring = pool.ring;
   const uint64_t start = ring.published.load(std::memory_order_relaxed);
   bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + ring.size);
+  // After the last entry's last chunk the workers end as they run out of chunks.
+  const auto published = [&] {
+    if (!more && lastEntry) {
+      ring.allPublished.store(true, std::memory_order_seq_cst);
+      signal_all(ring.work);
+    }
+  };
+  published();
   // The workers start with chunks waiting for them (none sleeps before its first).
   if (pool.toStart > 0) {
     start_workers(pool, circuit, pool.toStart);
@@ -494,7 +510,10 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
     }
     // The slot handed on is filled again at once, so that the threads ahead of the rows do not
     // run out of chunks while this one solves or hands on others.
-    if (more) more = publish_chunks(pool, &w, more, q + 1 + ring.size);
+    if (more) {
+      more = publish_chunks(pool, &w, more, q + 1 + ring.size);
+      published();
+    }
   }
   return true;
 }
@@ -581,7 +600,8 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
       }
       pool->toStart = workers;
     }
-    const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, consumer)
+    const bool last = &e == &circuit.sweeps.back();
+    const bool done = pool ? run_shared(c, a, circuit, *pool, w, e.kind, last, consumer)
                            : run_serial(c, a, circuit, w, e.kind, consumer);
     if (!done) return;
     consumer.end();

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#if defined(__SSE2_MATH__)
+#include <immintrin.h>
+#endif
 
 constexpr int LOOK_FRESH = -2;    // the line is finished: read a fresh character first
 constexpr int LOOK_EOF = -1;      // nothing more will come
@@ -68,12 +71,37 @@ static void consume(NumberScan& n) {
 
 static bool is_subnormal(double v) { return std::fpclassify(v) == FP_SUBNORMAL; }
 
+// The flags of a token's evaluation. Its doubles are computed with SSE2 where the compiler does
+// so, and their flags are then the low bits of MXCSR, laid out as the FE_ constants: one
+// instruction reads them, one more writes them. <cfenv> also saves and loads the x87
+// environment each time, which the evaluation never uses (and whose flags it never reads).
+#if defined(__SSE2_MATH__)
+constexpr unsigned TOKEN_FLAGS = FE_ALL_EXCEPT;
+static void clear_flags() { _mm_setcsr(_mm_getcsr() & ~TOKEN_FLAGS); }
+static bool any_flag(unsigned flags) { return (_mm_getcsr() & flags) != 0; }
+static unsigned saved_flags() { return _mm_getcsr() & TOKEN_FLAGS; }
+static void restore_flags(unsigned saved) { _mm_setcsr((_mm_getcsr() & ~TOKEN_FLAGS) | saved); }
+static void raise_flag(unsigned flag) { _mm_setcsr(_mm_getcsr() | flag); }
+#else
+static void clear_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+static bool any_flag(int flags) { return std::fetestexcept(flags) != 0; }
+static std::fexcept_t saved_flags() {
+  std::fexcept_t saved;
+  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  return saved;
+}
+static void restore_flags(const std::fexcept_t& saved) {
+  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
+}
+static void raise_flag(int flag) { std::feraiseexcept(flag); }
+#endif
+
 // The flags count from the start of the token. A denormal operand is checked here because the
 // host has no flag for it. A denormal result counts as an underflow even when it is exact (the
 // hardware flags only inexact ones); a zero from nonzero operands is always inexact and flagged.
 static void check_operation(NumberScan& n, double a, double b, double result) {
-  if (std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) != 0 || is_subnormal(a) ||
-      is_subnormal(b) || is_subnormal(result)) {
+  if (any_flag(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) || is_subnormal(a) || is_subnormal(b) ||
+      is_subnormal(result)) {
     n.status = TOK_BAD;
   }
 }
@@ -167,11 +195,10 @@ static bool exact_literal(const char* text, double* out) {
 static double convert_literal(const char* text, bool nonzero_digit) {
   double exact;
   if (exact_literal(text, &exact)) return exact;
-  std::fexcept_t saved;
-  std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
+  const auto saved = saved_flags();
   double v = std::strtod(text, nullptr);
-  std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
-  if (nonzero_digit && (v == 0.0 || is_subnormal(v))) std::feraiseexcept(FE_UNDERFLOW);
+  restore_flags(saved);
+  if (nonzero_digit && (v == 0.0 || is_subnormal(v))) raise_flag(FE_UNDERFLOW);
   return v;
 }
 
@@ -307,7 +334,7 @@ static double expression(NumberScan& n) {
 
 // A number token at the look-ahead: TOK_INT, TOK_REAL or TOK_BAD, value in token_value.
 static int number_token(Console& c) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_flags();
   NumberScan n{c};
   c.token_value = expression(n);
   while (!is_separator(c.lookahead)) {

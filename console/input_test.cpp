@@ -137,6 +137,52 @@ TEST(NumberToken, StatusesAndValuesOfTheGrammar) {
   }
 }
 
+// Flags left raised by earlier work, in the x87 unit (the engine's long doubles) and in SSE's:
+// a token's checks count only what its own evaluation raises, an overflow, an underflow or a
+// division by zero of its own as before.
+static void raise_flags_elsewhere() {
+  volatile long double big = std::numeric_limits<long double>::max();
+  volatile long double tiny = std::numeric_limits<long double>::min();
+  volatile long double zero = 0.0L;
+  volatile long double x87 = big * big;
+  x87 = tiny * tiny;
+  x87 = 1.0L / zero;
+  volatile double wide = std::numeric_limits<double>::max();
+  volatile double sse = wide * wide;
+  sse = 1e-300 * 1e-300;
+  (void)x87;
+  (void)sse;
+}
+
+TEST(NumberToken, FlagsRaisedBeforeTheTokenDoNotCount) {
+  struct Case {
+    std::string text;
+    int status;
+    double value;
+  };
+  const Case cases[] = {
+      {"2*3", TOK_REAL, 6.0},               // exact
+      {"1/4+1e-3", TOK_REAL, 0.25 + 1e-3},  // inexact
+      {"1e-400", TOK_REAL, 0.0},            // no operation, no check
+      {"1e-400+1", TOK_BAD, 0},             // the literal itself underflowed
+      {"1e-320*1e3", TOK_BAD, 0},           // a denormal literal
+      {"9e307*10", TOK_BAD, 0},             // overflow
+      {"1e-300/1e10", TOK_BAD, 0},          // underflow to a denormal
+      {"1e-200*1e-200", TOK_BAD, 0},        // underflow to zero
+      {"1/0", TOK_BAD, 0},                  // division by zero
+      {"3e-308a+1", TOK_BAD, 0},            // the letter's scaling underflowed to zero
+  };
+  for (const Case& k : cases) {
+    for (bool raised : {false, true}) {
+      SCOPED_TRACE(k.text + (raised ? " after raised flags" : ""));
+      ScriptConsole s(k.text + "\n");
+      if (raised) raise_flags_elsewhere();
+      EXPECT_EQ(next_token(s.c, KW_EMPTY), k.status);
+      if (k.status != TOK_BAD) expect_same_double(k.value, s.c.token_value);
+    }
+  }
+}
+
 static std::string repeat(const std::string& piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;

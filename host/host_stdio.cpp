@@ -64,8 +64,21 @@ static void write_out(StdioHost& h) {
   h.out_buffer.clear();
 }
 
-static void prepare_restore_bytes(const StdioHost& h) {
-  std::string seq = tty_restore_sequence(h.screen);
+TtyScreen& host_screen(StdioHost& h) {
+  if (!h.screen) h.screen = std::make_unique<TtyScreen>();
+  return *h.screen;
+}
+
+Transcript& host_transcript(StdioHost& h) {
+  if (!h.transcript) h.transcript = std::make_unique<Transcript>();
+  return *h.transcript;
+}
+
+// A picture covers the terminal.
+static bool screen_hidden(const StdioHost& h) { return h.screen && h.screen->hidden; }
+
+static void prepare_restore_bytes(StdioHost& h) {
+  std::string seq = tty_restore_sequence(host_screen(h));
   restore_length = 0;
   size_t n = seq.size() < sizeof restore_bytes ? seq.size() : sizeof restore_bytes;
   std::memcpy(restore_bytes, seq.data(), n);
@@ -89,8 +102,9 @@ static void terminal_size(StdioHost& h, int& lines, int& columns) {
   }
   if (lines <= 0) lines = h.lines_setting;
   if (columns <= 0) columns = h.columns_setting;
-  if (lines <= 0) lines = h.screen.caps.lines > 0 ? h.screen.caps.lines : SCREEN_ROWS;
-  if (columns <= 0) columns = h.screen.caps.columns > 0 ? h.screen.caps.columns : SCREEN_COLUMNS;
+  const TermCaps& caps = host_screen(h).caps;
+  if (lines <= 0) lines = caps.lines > 0 ? caps.lines : SCREEN_ROWS;
+  if (columns <= 0) columns = caps.columns > 0 ? caps.columns : SCREEN_COLUMNS;
 }
 
 // The input modes of the run: type-ahead is not echoed; while a picture is up the keys also
@@ -99,7 +113,7 @@ static void terminal_size(StdioHost& h, int& lines, int& columns) {
 static void set_input_modes(const StdioHost& h) {
   if (!have_saved_modes) return;
   struct termios modes = h.run_modes;
-  if (h.screen.hidden) {
+  if (screen_hidden(h)) {
     modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | IEXTEN));
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
@@ -110,11 +124,11 @@ static void set_input_modes(const StdioHost& h) {
 // Takes the terminal again after Ctrl-Z and fg: input modes, second screen, everything drawn.
 static void take_terminal_again(StdioHost& h) {
   resume_pending = 0;
-  h.screen.second_screen = false;  // giving the terminal back left it
+  host_screen(h).second_screen = false;  // giving the terminal back left it
   set_input_modes(h);
   int lines, columns;
   terminal_size(h, lines, columns);
-  tty_start(h.screen, lines, columns, h.out_buffer);
+  tty_start(host_screen(h), lines, columns, h.out_buffer);
   prepare_restore_bytes(h);
   if (h.line_editing) line_editor_resume();
 }
@@ -130,11 +144,12 @@ static TermPictureSetup picture_setup(const StdioHost& h) {
 // written over it cell for cell, without the screen blanked between them.
 static void put_picture_up(StdioHost& h, bool over = false) {
   // The whole terminal is the picture's, on its second screen: no scroll region, no cursor.
-  tty_enter_second_screen(h.screen, h.out_buffer);
+  TtyScreen& screen = host_screen(h);
+  tty_enter_second_screen(screen, h.out_buffer);
   prepare_restore_bytes(h);
-  h.out_buffer += term_param(h.screen.caps.csr, 0, h.screen.lines - 1);
-  h.out_buffer += h.screen.caps.civis;
-  h.screen.at_row = h.screen.at_column = -1;
+  h.out_buffer += term_param(screen.caps.csr, 0, screen.lines - 1);
+  h.out_buffer += screen.caps.civis;
+  screen.at_row = screen.at_column = -1;
   if (h.image.rgb.empty()) h.image = page_image(*h.page);
   TermPictureSetup before = h.drawn;
   h.drawn = picture_setup(h);
@@ -171,12 +186,12 @@ static bool catch_up_with_terminal(StdioHost& h) {
     resize_pending = 0;
     int lines, columns;
     terminal_size(h, lines, columns);
-    tty_resize(h.screen, lines, columns, h.out_buffer);
+    tty_resize(host_screen(h), lines, columns, h.out_buffer);
     prepare_restore_bytes(h);
   } else {
     return false;
   }
-  if (h.screen.hidden) {
+  if (screen_hidden(h)) {
     take_picture_down(h);
     put_picture_up(h);
   }
@@ -186,7 +201,7 @@ static bool catch_up_with_terminal(StdioHost& h) {
 void stdio_host_flush(StdioHost& h) {
   if (h.output == ConsoleOutput::SCREEN) {
     catch_up_with_terminal(h);
-    tty_sync(h.screen, h.out_buffer);
+    tty_sync(host_screen(h), h.out_buffer);
   }
   write_out(h);
 }
@@ -197,17 +212,17 @@ constexpr size_t OUT_FLUSH_SIZE = 8192;
 static void host_write(StdioHost& h, std::string_view bytes) {
   switch (h.output) {
     case ConsoleOutput::H19: h.out_buffer.append(bytes); break;
-    case ConsoleOutput::SCREEN: tty_feed(h.screen, bytes, h.out_buffer); break;
-    case ConsoleOutput::TRANSCRIPT: transcript_feed(h.transcript, bytes, h.out_buffer); break;
+    case ConsoleOutput::SCREEN: tty_feed(host_screen(h), bytes, h.out_buffer); break;
+    case ConsoleOutput::TRANSCRIPT: transcript_feed(host_transcript(h), bytes, h.out_buffer); break;
   }
   if (h.out_buffer.size() >= OUT_FLUSH_SIZE) stdio_host_flush(h);
 }
 
 bool stdio_host_picture_size(const StdioHost& h, int& columns, int& rows, int& cell_w,
                              int& cell_h) {
-  if (h.output != ConsoleOutput::SCREEN || h.screen.too_small) return false;
-  columns = h.screen.columns;
-  rows = h.screen.lines;
+  if (h.output != ConsoleOutput::SCREEN || !h.screen || h.screen->too_small) return false;
+  columns = h.screen->columns;
+  rows = h.screen->lines;
   cell_w = h.cell_width;
   cell_h = h.cell_height;
   return true;
@@ -233,29 +248,31 @@ static void show_page(StdioHost& h, const GraphicsState& page,
   if (!stdio_host_picture_size(h, columns, rows, cell_w, cell_h)) return;
   stdio_host_flush(h);
   // A live page in symbols is replaced in place; anything else is taken down first.
-  bool over = h.screen.hidden && !h.rows.empty() && !text.empty() &&
+  TtyScreen& screen = host_screen(h);
+  bool over = screen.hidden && !h.rows.empty() && !text.empty() &&
               h.drawn.protocol == PictureProtocol::SYMBOLS;
-  if (h.screen.hidden && !over) take_picture_down(h);
+  if (screen.hidden && !over) take_picture_down(h);
   h.page = &page;
   h.image = PageImage{};
   h.rows = text;
-  h.screen.hidden = true;
+  screen.hidden = true;
   set_input_modes(h);
   put_picture_up(h, over);
   write_out(h);
 }
 
 static void hide_page(StdioHost& h) {
-  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden) return;
+  if (h.output != ConsoleOutput::SCREEN || !screen_hidden(h)) return;
+  TtyScreen& screen = host_screen(h);
   take_picture_down(h);
   h.page = nullptr;
   h.image = PageImage{};
   h.rows.clear();
-  h.screen.hidden = false;
-  tty_leave_second_screen(h.screen, h.out_buffer);
+  screen.hidden = false;
+  tty_leave_second_screen(screen, h.out_buffer);
   prepare_restore_bytes(h);
   set_input_modes(h);
-  tty_repaint(h.screen, h.out_buffer);
+  tty_repaint(screen, h.out_buffer);
   stdio_host_flush(h);
 }
 
@@ -325,7 +342,7 @@ static std::string shown_line(std::string_view line) {
 // Transcript: the next whole line of input, echoed where the screen would show it.
 static int read_transcript_char(StdioHost& h) {
   if (h.line_pos < h.line_data.size()) return next_line_char(h);
-  transcript_wait(h.transcript, h.out_buffer);
+  transcript_wait(host_transcript(h), h.out_buffer);
   stdio_host_flush(h);
   for (;;) {
     size_t lf = h.in_data.find('\n', h.in_pos);
@@ -347,7 +364,7 @@ static int read_transcript_char(StdioHost& h) {
   std::string_view text(h.line_data);
   if (text.ends_with('\n')) text.remove_suffix(1);
   if (text.ends_with('\r')) text.remove_suffix(1);
-  transcript_echo(h.transcript, text, h.out_buffer);
+  transcript_echo(host_transcript(h), text, h.out_buffer);
   return next_line_char(h);
 }
 
@@ -405,7 +422,7 @@ static int read_edited_char(StdioHost& h) {
     if (break_pending) {
       break_pending = 0;
       line_editor_cancel();
-      tty_edit_clear(h.screen, h.out_buffer);
+      tty_edit_clear(host_screen(h), h.out_buffer);
       result = HOST_BREAK;
       break;
     }
@@ -413,15 +430,15 @@ static int read_edited_char(StdioHost& h) {
     if (ready == 0) continue;
     if (ready < 0) {
       line_editor_cancel();
-      tty_edit_clear(h.screen, h.out_buffer);
+      tty_edit_clear(host_screen(h), h.out_buffer);
       break;
     }
     LineState state = line_editor_feed(line);
     if (state == LineState::EDITING) continue;
-    tty_edit_clear(h.screen, h.out_buffer);
+    tty_edit_clear(host_screen(h), h.out_buffer);
     if (state == LineState::DONE) {
       // The finished line stays on the screen as a terminal's echo leaves it.
-      tty_feed(h.screen, shown_line(line) + "\r\n", h.out_buffer);
+      tty_feed(host_screen(h), shown_line(line) + "\r\n", h.out_buffer);
       h.line_data = line + "\n";
       h.line_pos = 0;
       result = next_line_char(h);
@@ -487,7 +504,7 @@ static int read_picture_key(StdioHost& h, int wait_ms = -1) {
 
 [[gnu::noinline]] static int read_char_by_output(StdioHost& h) {
   if (h.output == ConsoleOutput::TRANSCRIPT) return read_transcript_char(h);
-  if (h.screen.hidden && h.stdin_terminal) return read_picture_key(h);
+  if (screen_hidden(h) && h.stdin_terminal) return read_picture_key(h);
   if (h.line_editing) return read_edited_char(h);
   return read_raw_char(h);
 }
@@ -505,7 +522,7 @@ static int host_read_char(StdioHost& h) {
 // while a page is up on a terminal, and is the end of input anywhere else.
 static int host_read_key(StdioHost& h, int wait_ms) {
   if (wait_ms < 0) return host_read_char(h);
-  if (h.output != ConsoleOutput::SCREEN || !h.screen.hidden || !h.stdin_terminal) return HOST_EOF;
+  if (h.output != ConsoleOutput::SCREEN || !screen_hidden(h) || !h.stdin_terminal) return HOST_EOF;
   return read_picture_key(h, wait_ms);
 }
 
@@ -577,7 +594,7 @@ static void install(int sig, void (*handler)(int)) {
 // ---- the run ----
 
 static void take_terminal(StdioHost& h, const Edition& edition, int lines, int columns) {
-  h.screen.program = edition.program;
+  host_screen(h).program = edition.program;
   if (h.stdin_terminal && ::tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
     have_saved_modes = 1;
     h.run_modes = saved_modes;
@@ -585,7 +602,7 @@ static void take_terminal(StdioHost& h, const Edition& edition, int lines, int c
     h.run_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &h.run_modes);
   }
-  tty_start(h.screen, lines, columns, h.out_buffer);
+  tty_start(host_screen(h), lines, columns, h.out_buffer);
   prepare_restore_bytes(h);
   terminal_taken = 1;
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -633,7 +650,8 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& sett
   bool can_draw = false;
   if (h.stdout_terminal && term != nullptr && *term != '\0' &&
       choose_console_output(term, true, true) == ConsoleOutput::SCREEN) {
-    can_draw = load_term_caps(term, h.screen.caps) && term_can_draw(h.screen.caps);
+    TtyScreen& screen = host_screen(h);
+    can_draw = load_term_caps(term, screen.caps) && term_can_draw(screen.caps);
   }
   h.output = choose_console_output(term, h.stdout_terminal, can_draw);
 
@@ -661,17 +679,18 @@ bool stdio_host_start(StdioHost& h, const Edition& edition, const Settings& sett
       line_editor_open(
           history_file_path(settings.state_home.c_str(), settings.home.c_str()),
           [hp](std::string_view text, size_t cursor) {
-            tty_edit_draw(hp->screen, text, cursor, hp->out_buffer);
+            tty_edit_draw(host_screen(*hp), text, cursor, hp->out_buffer);
             write_out(*hp);
           },
           [hp] {
-            tty_repaint(hp->screen, hp->out_buffer);
+            tty_repaint(host_screen(*hp), hp->out_buffer);
             write_out(*hp);
           });
     }
   } else if (h.output == ConsoleOutput::TRANSCRIPT) {
-    h.transcript.interactive = h.stdin_terminal;
-    h.transcript.terminal_echo = h.stdin_terminal && h.stdout_terminal;
+    Transcript& transcript = host_transcript(h);
+    transcript.interactive = h.stdin_terminal;
+    transcript.terminal_echo = h.stdin_terminal && h.stdout_terminal;
   }
   stdio_host_catch_break();
   stdio_host_connect(h, host);
@@ -693,11 +712,11 @@ void stdio_host_finish(StdioHost& h) {
   switch (h.output) {
     case ConsoleOutput::H19: write_out(h); break;
     case ConsoleOutput::TRANSCRIPT:
-      transcript_finish(h.transcript, h.out_buffer);
+      transcript_finish(host_transcript(h), h.out_buffer);
       write_out(h);
       break;
     case ConsoleOutput::SCREEN:
-      tty_sync(h.screen, h.out_buffer);
+      tty_sync(host_screen(h), h.out_buffer);
       write_out(h);
       if (h.line_editing) line_editor_close();
       give_terminal_back_now();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,10 @@ struct StdioHost {
   std::function<long(char* buffer, size_t size)> read_input;
   std::function<void(std::string_view bytes)> write_output;
 
-  // The console stream in the terminal's terms, or as a transcript.
-  TtyScreen screen;
-  Transcript transcript;
+  // The console stream in the terminal's terms, or as a transcript: made when first needed
+  // (host_screen, host_transcript), as the h19 stream needs neither.
+  std::unique_ptr<TtyScreen> screen;
+  std::unique_ptr<Transcript> transcript;
 
   std::string out_buffer;  ///< bytes for standard output, already in the terminal's terms
   std::string in_data;     ///< bytes read from standard input and not yet delivered
@@ -76,6 +78,9 @@ struct StdioHost {
   struct termios run_modes {};  ///< the terminal's input modes for the run
 };
 
+// The host's screen translator and its transcript, made at the first call.
+TtyScreen& host_screen(StdioHost& h);
+Transcript& host_transcript(StdioHost& h);
 // Sets up the host of this process in h for the run's settings and takes the terminal over
 // where there is one; the console's host then runs through h, which must outlive it. False,
 // with the reason in error, when the terminal on standard output is too small for the screen.

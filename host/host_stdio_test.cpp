@@ -387,9 +387,9 @@ GraphicsState small_page() {
 
 // A host record drawing the screen on a terminal of the given size, its start-up bytes taken.
 void start_screen(MemoryHost& m, int lines, int columns, const char* environment) {
-  ASSERT_TRUE(load_term_caps("xterm-256color", m.record.screen.caps));
+  ASSERT_TRUE(load_term_caps("xterm-256color", host_screen(m.record).caps));
   m.record.environment = {environment};
-  tty_start(m.record.screen, lines, columns, m.record.out_buffer);
+  tty_start(host_screen(m.record), lines, columns, m.record.out_buffer);
   stdio_host_flush(m.record);
   m.out.clear();
 }
@@ -450,7 +450,7 @@ TEST(HostRecord, GraphPageShownOnlyWhereTheScreenIsDrawn) {
     GraphicsState g = small_page();
     display.show(g);
     display.hide();
-    EXPECT_FALSE(m.record.screen.hidden);
+    EXPECT_FALSE(host_screen(m.record).hidden);
     EXPECT_EQ(m.out, "");
     int columns, rows, cell_width, cell_height;
     EXPECT_FALSE(stdio_host_picture_size(m.record, columns, rows, cell_width, cell_height));
@@ -486,7 +486,7 @@ TEST(HostRecord, LivePageIsThePictureAboveItsRowsReplacedInPlace) {
   EXPECT_NE(m.out.find(term_picture_render(page_image(g), above).substr(11)), std::string::npos);
   m.out.clear();
   display.hide();
-  EXPECT_FALSE(m.record.screen.hidden);
+  EXPECT_FALSE(host_screen(m.record).hidden);
   EXPECT_TRUE(m.record.rows.empty());
   EXPECT_NE(m.out.find("\x1b[2J"), std::string::npos);  // the picture taken away
 }

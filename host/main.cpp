@@ -1,4 +1,6 @@
 // The program entry shared by both editions: command-line options, then the session.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -87,6 +89,10 @@ static bool read_whole_file(const std::string& path, std::string* text) {
 }
 
 int ferrolan_main(const Edition& edition, int argc, char** argv) {
+  // Memory freed at the top of the heap stays for the next analysis instead of going back to
+  // the system at once, to be asked for (and faulted in) again: a run of one analysis gave
+  // some 40 KB back twice, at two system calls.
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
   CommandLine line;
   std::string error;
   if (!parse_command_line(argc - 1, argv + 1, &line, &error)) {

@@ -14,6 +14,12 @@ and analysed); every function it executed is looked up in the linker's map (-Wl,
 with -ffunction-sections for the program's own code), and the input section that holds it is
 listed, as archive:member(section). Patterns that match nothing (another library build) are
 passed over by the linker, so a stale list costs only the ordering.
+
+The read-only data the same runs read (string literals, constants, the mathematical functions'
+tables: some 30 KB spread over nine windows of the 0.9 MB of .rodata) is found by a run under
+valgrind's lackey, which lists every load, and listed before .rodata the same way. With
+--earlier, the sections of an earlier list's code and read-only data that these runs did not
+touch are kept (a merged constant is read from whichever copy the linker kept: run it twice).
 """
 import argparse
 import bisect
@@ -28,15 +34,24 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # What every start executes outside valgrind's view: the entry point, and the C library's set-up
 # of the kernel's vDSO (valgrind offers none).
 DATA_SECTION_MAX = 4096  # bytes: a larger data section stays where it was
+RODATA_SECTION_MAX = 16384  # bytes: a larger read-only section stays where it was
+
+# Read-only data read outside valgrind's view (found with perf record -e page-faults -d): the
+# names the kernel reads from the program (the path of the program's own file, the empty path of
+# fstat, the zone file's path), and the C library's time strings, read by its AVX-512 string
+# functions.
+NATIVE_RODATA = ["*libc.a:dl-origin.o(.rodata.str1.1)", "*libc.a:fstat64.o(.rodata.str1.1)",
+                 "*libc.a:tzfile.o(.rodata.str1.1)", "*libc.a:C-time.o(.rodata.str1.1)"]
 
 # Data every start writes that belongs to files without code of their own in the list (found
 # with perf record -e page-faults -d).
 TOUCHED_DATA = ["environ", "_IO_stdfile_0_lock", "_IO_stdfile_1_lock", "_IO_stdfile_2_lock",
                 "__libc_enable_secure", "_r_debug_extended", "__pthread_force_elision",
-                "_dl_main_map"]
+                "_dl_main_map", "__default_pthread_attr"]
 
 NATIVE_ONLY = ["_start", "_dl_new_object", "_dl_lookup_symbol_x", "_dl_setup_hash",
-               "_dl_add_to_namespace_list"]
+               "_dl_add_to_namespace_list", "frame_dummy", "___pthread_mutex_lock",
+               "___pthread_mutex_unlock"]
 
 
 def bench_module():
@@ -75,6 +90,53 @@ def executed_functions(binary, inputs, work):
             if m:
                 names.add(re.sub(r"'\d+$", "", m.group(1)))
     return names
+
+
+def read_only_offsets(binary, inputs, work):
+    """The offsets in the program file of every byte of .rodata that the runs loaded."""
+    header = subprocess.run(["readelf", "-hSW", binary], capture_output=True, text=True,
+                            check=True).stdout
+    entry = int(re.search(r"Entry point address:\s+0x([0-9a-f]+)", header).group(1), 16)
+    ranges = [(int(m.group(1), 16), int(m.group(1), 16) + int(m.group(2), 16)) for m in
+              re.finditer(r"\]\s+\.rodata(?:\.ferrolan_hot)?\s+PROGBITS\s+([0-9a-f]+)\s+"
+                          r"[0-9a-f]+\s+([0-9a-f]+)", header)]
+    start, end = min(r[0] for r in ranges), max(r[1] for r in ranges)
+    offsets = set()
+    for i, path in enumerate(inputs):
+        log = os.path.join(work, "lackey.%d" % i)
+        with open(path) as stdin, open(os.devnull, "w") as devnull:
+            subprocess.run(["valgrind", "--tool=lackey", "--trace-mem=yes", "--log-file=" + log,
+                            binary], stdin=stdin, stdout=devnull, stderr=devnull, check=True,
+                           cwd=work, env=dict(os.environ, TERM="h19"))
+        base = None
+        with open(log) as f:
+            for line in f:
+                if base is None:
+                    # The first instruction is the entry point: where the program was loaded.
+                    if line.startswith("I "):
+                        base = int(line[3:].split(",")[0], 16) - entry
+                    continue
+                if line[:2] in (" L", " M"):
+                    offset = int(line[3:].split(",")[0], 16) - base
+                    if start <= offset < end:
+                        offsets.add(offset)
+        os.remove(log)
+    return offsets
+
+
+def earlier_entries(path, output):
+    """The entries of one output section of an earlier list, in its order."""
+    entries = []
+    section = None
+    with open(path) as f:
+        for line in f:
+            m = re.match(r"^\s+(\.\S+) :$", line)
+            if m:
+                section = m.group(1)
+                continue
+            if section == output and line.startswith("    *"):
+                entries.append(line.strip())
+    return entries
 
 
 def function_addresses(binary, names, kinds="tTwWi"):
@@ -132,9 +194,12 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--binary", required=True)
     p.add_argument("--map", required=True)
+    p.add_argument("--earlier", help="an earlier list whose code sections are kept")
     args = p.parse_args()
     with tempfile.TemporaryDirectory() as work:
-        names = executed_functions(os.path.abspath(args.binary), job_inputs(work), work)
+        inputs = job_inputs(work)
+        names = executed_functions(os.path.abspath(args.binary), inputs, work)
+        read_only = read_only_offsets(os.path.abspath(args.binary), inputs, work)
     addresses = function_addresses(args.binary, names | set(NATIVE_ONLY))
     sections = input_sections(args.map)
     starts = [s[0] for s in sections]
@@ -160,6 +225,39 @@ def main():
                 chosen.append(entry)
     size = sum(s[1] for s in sections
                if "%s(%s)" % (file_pattern(s[2]), s[3]) in set(chosen))
+    executed = len(chosen)
+    if args.earlier:
+        present = set("%s(%s)" % (file_pattern(s[2]), s[3]) for s in sections)
+        for entry in earlier_entries(args.earlier, ".text.ferrolan_hot"):
+            if entry not in chosen and entry in present:
+                chosen.append(entry)
+    # The read-only data they read, section by section in the order of the program file.
+    rodata = []
+    read_sections = input_sections(args.map, (".rodata", ".rodata.ferrolan_hot"))
+    read_starts = [s[0] for s in read_sections]
+    for offset in sorted(read_only):
+        i = bisect.bisect_right(read_starts, offset) - 1
+        if i >= 0 and offset < read_sections[i][0] + read_sections[i][1] and \
+                read_sections[i][1] <= RODATA_SECTION_MAX:
+            entry = "%s(%s)" % (file_pattern(read_sections[i][2]), read_sections[i][3])
+            if entry not in rodata:
+                rodata.append(entry)
+    rodata += [entry for entry in NATIVE_RODATA if entry not in rodata]
+    # A constant is read from whichever equal copy the linker kept in the same output section,
+    # often another file's: the constants of the files whose code runs go along.
+    code_files = set(entry.split("(")[0] for entry in chosen)
+    for s in read_sections:
+        entry = "%s(%s)" % (file_pattern(s[2]), s[3])
+        if s[3].startswith(".rodata.cst") and file_pattern(s[2]) in code_files and \
+                entry not in rodata:
+            rodata.append(entry)
+    # Moving sections changes which copy of a merged string or constant is read: the earlier
+    # list's read-only sections are kept, in their order, and the new ones follow.
+    if args.earlier:
+        present = set("%s(%s)" % (file_pattern(s[2]), s[3]) for s in read_sections)
+        kept = [entry for entry in earlier_entries(args.earlier, ".rodata.ferrolan_hot")
+                if entry in present]
+        rodata = kept + [entry for entry in rodata if entry not in kept]
     # The data of the same files, beside each other too: their first writes fault in a few pages
     # instead of one each. Large tables are left where they are.
     files = []
@@ -178,9 +276,12 @@ def main():
         entry = "%s(%s)" % (file_pattern(s[2]), s[3])
         if entry not in data[kind]:
             data[kind].append(entry)
-    print("/* The code a usual run executes, and its files' data, side by side: written by")
-    print("   tools/hot_sections.py (%d input sections of code, %d bytes). */" % (len(chosen), size))
+    print("/* The code a usual run executes, the read-only data it reads and its files' data, side")
+    print("   by side: written by tools/hot_sections.py (%d input sections of code, %d bytes%s). */"
+          % (executed, size, ",\n   and %d of an earlier list" % (len(chosen) - executed)
+             if len(chosen) > executed else ""))
     for output, entries, before in ((".text.ferrolan_hot", chosen, ".text"),
+                                    (".rodata.ferrolan_hot", rodata, ".rodata"),
                                     (".data.ferrolan_hot", data[".data.ferrolan_hot"], ".data"),
                                     (".bss.ferrolan_hot", data[".bss.ferrolan_hot"], ".bss")):
         print("SECTIONS")
