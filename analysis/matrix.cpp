@@ -591,7 +591,7 @@ static bool run_plan(Analysis& a) {
 // the storage holds nothing but the last point's stamps, only the numbers a model stamps first
 // are cleared: the others that the stamps touch first are set (stamp_elements), and no other
 // number was written.
-static void clear_and_stamp(Analysis& a, Elimination how) {
+static void clear_for_stamps(Analysis& a, Elimination how) {
   if (how == Elimination::PLAIN) {
     clear_all(a);
   } else if (a.stampsOnly) {
@@ -600,8 +600,12 @@ static void clear_and_stamp(Analysis& a, Elimination how) {
     clear_written(a);
   }
   rows_home(a);
-  stamp_elements(a);
   a.stampsOnly = false;
+}
+
+static void clear_and_stamp(Analysis& a, Elimination how) {
+  clear_for_stamps(a, how);
+  stamp_elements(a);
 }
 
 // Whether a shortcut begun `taken` times and left `left` times is worth beginning again: not
@@ -830,8 +834,9 @@ void build_matrix_pair(Analysis& a, Analysis& b) {
     read_port(b);
     return;
   }
-  clear_and_stamp(a, Elimination::FAST);
-  clear_and_stamp(b, Elimination::FAST);
+  clear_for_stamps(a, Elimination::FAST);
+  clear_for_stamps(b, Elimination::FAST);
+  stamp_elements_pair(a, b);
   a.chainTaken += 2;
   ChainPoint p[2];
   p[0].base = a.base;

@@ -347,6 +347,41 @@ void stamp_elements(Analysis& a) {
   }
 }
 
+void stamp_elements_pair(Analysis& a, Analysis& b) {
+  double* const re = a.base;
+  double* const im = a.base + a.half;
+  double* const re2 = b.base;
+  double* const im2 = b.base + b.half;
+  const double omega = a.omega;
+  const double omega2 = b.omega;
+  const Element* elements = a.circuit->elements.data();
+  for (const QuickStamp& q : a.stamps) {
+    const double* v = q.values;
+    switch (q.kind) {
+      case QuickKind::RESISTOR: {
+        const double g = 1 / v[0];
+        stamp_quick(re, q, g);
+        stamp_quick(re2, q, g);
+        break;
+      }
+      case QuickKind::CAPACITOR:
+        stamp_quick(im, q, v[0] * omega);
+        stamp_quick(im2, q, v[0] * omega2);
+        break;
+      case QuickKind::INDUCTOR:
+        stamp_quick(im, q, -1 / (v[0] * omega));
+        stamp_quick(im2, q, -1 / (v[0] * omega2));
+        break;
+      case QuickKind::MODEL:
+        stamp_select(a, static_cast<size_t>(q.element));
+        stamp_element(a, elements[q.element]);
+        stamp_select(b, static_cast<size_t>(q.element));
+        stamp_element(b, elements[q.element]);
+        break;
+    }
+  }
+}
+
 void stamp_element(Analysis& a, const Element& e) {
   switch (e.type) {
     case EL_RES: stamp_res(a, e); break;

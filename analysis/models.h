@@ -12,6 +12,9 @@ void prepare_stamps(Analysis& a);
 // Every element stamped at a.frequency, in list order: the same operations on the same entries
 // as stamp_element.
 void stamp_elements(Analysis& a);
+// The same for two work areas allocated for one circuit (b as pair_area makes it) at once: each
+// at its own frequency, the same operations in the same order on each as stamp_elements.
+void stamp_elements_pair(Analysis& a, Analysis& b);
 // The entries an element type stamps whatever its values and the frequency: for each row field
 // r, bit c of stamped[r] is set when the type writes the entry of column field c.
 void stamped_fields(int type, uint8_t stamped[4]);

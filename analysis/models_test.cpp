@@ -397,3 +397,45 @@ TEST(StampElement, AllElementsAtOnceAsOneByOne) {
     }
   }
 }
+
+// Two work areas stamped at once, each at its own frequency, as each one alone by the models.
+TEST(StampElement, TwoAreasAtOnceAsEachOneByOne) {
+  std::mt19937_64 rng(20261226);
+  for (int trial = 0; trial < 100; ++trial) {
+    SCOPED_TRACE(trial);
+    Circuit c = random_circuit(rng, 3 + trial % 12, 1 + trial % 40);
+    Analysis quick[2], one[2];
+    if (!map_nodes(quick[0], c)) continue;
+    for (Analysis* a : {&quick[0], &quick[1], &one[0], &one[1]}) {
+      ASSERT_TRUE(map_nodes(*a, c));
+      ASSERT_TRUE(allocate_matrix(*a));
+    }
+    for (int change = 0; change < 2; ++change) {
+      for (int q = 0; q < 2; ++q) {
+        const double f = 1e3 * (trial + 1) * (change + 1) * (q == 0 ? 1 : 3.7);
+        set_frequency(quick[q], f);
+        set_frequency(one[q], f);
+        std::fill_n(quick[q].base, 2 * quick[q].half * quick[q].size, 0.0);
+        std::fill_n(one[q].base, 2 * one[q].half * one[q].size, 0.0);
+        for (size_t e = 0; e < c.elements.size(); ++e) {
+          stamp_select(one[q], e);
+          stamp_element(one[q], c.elements[e]);
+        }
+      }
+      stamp_elements_pair(quick[0], quick[1]);
+      for (int q = 0; q < 2; ++q) {
+        for (int i = 1; i < quick[q].size; ++i) {
+          for (int j = 1; j < quick[q].size; ++j) {
+            const Complex x = entry(quick[q], i, j);
+            const Complex y = entry(one[q], i, j);
+            ASSERT_EQ(std::bit_cast<uint64_t>(x.re), std::bit_cast<uint64_t>(y.re))
+                << q << ": " << i << "," << j;
+            ASSERT_EQ(std::bit_cast<uint64_t>(x.im), std::bit_cast<uint64_t>(y.im))
+                << q << ": " << i << "," << j;
+          }
+        }
+      }
+      for (Element& e : c.elements) e.values[0] = -e.values[0] * 1.5;  // as TUne changes them
+    }
+  }
+}
