@@ -85,7 +85,9 @@ bool allocate_matrix(Analysis& a) {
   int count = 0;
   for (int i = 1; i <= h; ++i) count += std::popcount(a.stampWritten[i] & columns);
   a.denseStamps = 2 * count >= h * h;
-  a.stampsOnly = true;  // all zero
+  // As rows_home leaves them, for the first point's stamps: all zero (stampsOnly).
+  for (int i = 0; i < a.size; ++i) a.written[i] = a.stampWritten[i];
+  a.stampsOnly = true;
   prepare_stamps(a);
   make_plan(a);
   return true;
@@ -594,12 +596,15 @@ static bool run_plan(Analysis& a) {
 static void clear_for_stamps(Analysis& a, Elimination how) {
   if (how == Elimination::PLAIN) {
     clear_all(a);
+    rows_home(a);
   } else if (a.stampsOnly) {
+    // The rows are still where rows_home left them (nothing since has moved them or recorded
+    // more than the stamps write).
     for (int p : a.modelFirst) a.base[p] = 0.0;
   } else {
     clear_written(a);
+    rows_home(a);
   }
-  rows_home(a);
   a.stampsOnly = false;
 }
 

@@ -87,7 +87,7 @@ struct Analysis {
   std::vector<ElementNodes> nodes;  ///< per element, in list order
   std::vector<QuickStamp> stamps;   ///< per element, in list order
   std::vector<int> modelFirst;      ///< the numbers of the storage first touched by a model's stamp
-  bool stampsOnly = false;          ///< the storage holds nothing but the last point's stamps
+  bool stampsOnly = false;          ///< only the last point's stamps stored, rows at home
   int size = 0;                     ///< highestIndex + 1 rows and columns
   int half = 0;                     ///< offset of the imaginary parts within a row
   std::unique_ptr<double[]> storage;               ///< all rows, obtained once per analysis
