@@ -268,24 +268,37 @@ static void make_ring(ChunkRing& ring, uint64_t size, int points, const RowTextF
 }
 
 // Solves `count` points on the work area a into `into`'s results, or forms their row texts
-// there where the ring's consumer forms them.
+// there where the ring's consumer forms them. A chain's points are solved two at a time
+// (build_matrix_pair), the last one of an odd count alone.
 static void solve_points(const ChunkRing& ring, const Chunk& into, const double* frequency,
                          int count, Analysis& a, const Circuit& circuit) {
   int end = 0;
-  for (int n = 0; n < count; ++n) {
+  const auto keep = [&](int n, const TwoPort& port) {
     const double f = frequency[n];
-    set_frequency(a, f);
-    build_matrix(a);
     if (ring.text != nullptr) {
       // Formed here and copied once: the ring's lines were last read on the calling thread, and
       // the fields' many small writes would each wait for them.
       LineFields formed;
-      (*ring.text)(compute_responses(a.port, circuit, f), formed);
+      (*ring.text)(compute_responses(port, circuit, f), formed);
       std::memcpy(into.text + end, formed.text, static_cast<size_t>(formed.used));
       end += formed.used;
       into.textEnd[n] = end;
     } else {
-      into.result[n] = compute_responses(a.port, circuit, f);
+      into.result[n] = compute_responses(port, circuit, f);
+    }
+  };
+  Analysis* const b = count > 1 ? pair_area(a) : nullptr;
+  for (int n = 0; n < count; ++n) {
+    set_frequency(a, frequency[n]);
+    if (b != nullptr && n + 1 < count) {
+      set_frequency(*b, frequency[n + 1]);
+      build_matrix_pair(a, *b);
+      keep(n, a.port);
+      ++n;
+      keep(n, b->port);
+    } else {
+      build_matrix(a);
+      keep(n, a.port);
     }
   }
 }
@@ -507,19 +520,37 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
 
 // The points of one entry, each solved and handed on in turn on this thread. false when
 // Ctrl-Break ended the analysis.
+// A chain's points are solved two at a time, the walk's next point with the current one; Ctrl-Break
+// is polled before each row as before.
 static bool run_serial(Console& c, Analysis& a, const Circuit& circuit, SweepWalk w, int kind,
                        const SweepConsumer& consumer) {
   if (!(w.frequency <= w.limit)) return true;
+  bool more;
   do {
     if (poll_abort(c) == 1) {
       consumer.abort();
       return false;
     }
-    set_frequency(a, w.frequency);
+    const double f = w.frequency;
+    more = advance_walk(&w);
+    set_frequency(a, f);
+    Analysis* const b = more ? pair_area(a) : nullptr;
+    if (b != nullptr) {
+      set_frequency(*b, w.frequency);
+      build_matrix_pair(a, *b);
+      consumer.row(compute_responses(a.port, circuit, f), kind);
+      if (poll_abort(c) == 1) {
+        consumer.abort();
+        return false;
+      }
+      consumer.row(compute_responses(b->port, circuit, w.frequency), kind);
+      more = advance_walk(&w);
+      continue;
+    }
     build_matrix(a);
-    const PointResult r = compute_responses(a.port, circuit, w.frequency);
+    const PointResult r = compute_responses(a.port, circuit, f);
     consumer.row(r, kind);
-  } while (advance_walk(&w));
+  } while (more);
   return true;
 }
 
@@ -613,9 +644,21 @@ void analyze_entry(Analysis& a, const Circuit& circuit, const FreqSweep& e,
                    const std::function<void(const PointResult&, int kind)>& row) {
   SweepWalk w;
   if (!start_walk(e, 1, &w) || !(w.frequency <= w.limit)) return;
+  bool more;
   do {
-    set_frequency(a, w.frequency);
+    const double f = w.frequency;
+    more = advance_walk(&w);
+    set_frequency(a, f);
+    Analysis* const b = more ? pair_area(a) : nullptr;
+    if (b != nullptr) {
+      set_frequency(*b, w.frequency);
+      build_matrix_pair(a, *b);
+      row(compute_responses(a.port, circuit, f), e.kind);
+      row(compute_responses(b->port, circuit, w.frequency), e.kind);
+      more = advance_walk(&w);
+      continue;
+    }
     build_matrix(a);
-    row(compute_responses(a.port, circuit, w.frequency), e.kind);
-  } while (advance_walk(&w));
+    row(compute_responses(a.port, circuit, f), e.kind);
+  } while (more);
 }

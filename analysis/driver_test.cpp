@@ -441,3 +441,92 @@ TEST(ParallelSweep, RowTextsFormedWhereThePointsAreSolved) {
   EXPECT_GT(formers.size(), 1u);  // formed on the workers too
   EXPECT_EQ(plainRows, 0);        // the short entry too goes by the workers, started already
 }
+
+// Every row of a run against its point solved alone by the plain elimination, bit for bit.
+static void expect_rows_as_plain(const Circuit& c, const std::vector<PointResult>& rows) {
+  Analysis plain;
+  ASSERT_TRUE(map_nodes(plain, c));
+  ASSERT_TRUE(allocate_matrix(plain));
+  for (size_t n = 0; n < rows.size(); ++n) {
+    SCOPED_TRACE(n);
+    set_frequency(plain, rows[n].frequency);
+    build_matrix(plain, Elimination::PLAIN);
+    const PointResult p = compute_responses(plain.port, c, rows[n].frequency);
+    const PointResult& a = rows[n];
+    const double av[] = {a.input.value, a.input.angle,  a.gain.value,
+                         a.gain.angle,  a.output.value, a.output.angle};
+    const double pv[] = {p.input.value, p.input.angle,  p.gain.value,
+                         p.gain.angle,  p.output.value, p.output.angle};
+    for (int q = 0; q < 6; ++q) ASSERT_TRUE(same_bits(av[q], pv[q])) << q;
+  }
+}
+
+// A chain's points are solved two at a time: entries of odd and even counts (the last point of
+// an odd one alone), on one thread and in chunks on four, each row its point's alone; a chain
+// that falls back at some points (0 Hz makes the inductors infinite) among them.
+TEST(SweepWalk, ChainPointsInPairsAsOneByOne) {
+  std::mt19937_64 rng(1227);
+  std::vector<Circuit> chains = {lc_ladder(20, 100e-9, 40e-12), lc_ladder(4, 1e-6, 1e-9)};
+  for (int n = 0; n < 6; ++n) chains.push_back(random_chain(rng, 5 + 9 * n));
+  for (Circuit& c : chains) {
+    c.sweeps = {lin_sweep(0, 100e6, 1e6), lin_sweep(0, 99e6, 1e6), single_sweep(5e6),
+                log_sweep(1e6, 1e9, 33), lin_sweep(1e6, 2e6, 0)};
+    // Long enough to be shared among the threads, in chunks of an odd count.
+    if (c.elements.size() == 38) c.sweeps.push_back(lin_sweep(1e6, 200e6, 0.05e6));
+    Analysis a;
+    ASSERT_TRUE(map_nodes(a, c));
+    ASSERT_TRUE(allocate_matrix(a));
+    if (!a.chain) continue;
+    for (const char* threads : {"1", "4"}) {
+      SCOPED_TRACE(threads);
+      const FullRecord rec = run_with_threads(c, threads);
+      long count = 0;
+      for (const FreqSweep& e : c.sweeps) count += table_point_count(e);
+      ASSERT_EQ(static_cast<long>(rec.rows.size()), count);
+      expect_rows_as_plain(c, rec.rows);
+    }
+  }
+}
+
+// TUne's analyses of one entry on the same matrix, in pairs, the values changed between them:
+// every point as the plain elimination gives it, for odd and even counts.
+TEST(SweepWalk, EntryAnalysedAgainInPairsAfterItsValuesChange) {
+  Circuit c = lc_ladder(20, 100e-9, 40e-12);
+  Analysis a;
+  ASSERT_TRUE(map_nodes(a, c));
+  ASSERT_TRUE(allocate_matrix(a));
+  ASSERT_TRUE(a.chain);
+  for (int change = 0; change < 6; ++change) {
+    SCOPED_TRACE(change);
+    const FreqSweep e = lin_sweep(1e6, change % 2 == 0 ? 100e6 : 99e6, 1e6);
+    std::vector<PointResult> rows;
+    analyze_entry(a, c, e, [&](const PointResult& r, int) { rows.push_back(r); });
+    ASSERT_EQ(static_cast<long>(rows.size()), table_point_count(e));
+    expect_rows_as_plain(c, rows);
+    c.elements[static_cast<size_t>(3 * change)].values[0] *= 1.7;
+  }
+}
+
+// Ctrl-Break is taken before each row of a pair: after the first of the two, the second is not
+// handed on.
+TEST(SweepWalk, CtrlBreakBetweenThePointsOfAPair) {
+  Circuit c = lc_ladder(10, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 10e6, 1e6)};
+  for (int at : {3, 4, 5}) {
+    SCOPED_TRACE(at);
+    TestSession t;
+    Recorder rec;
+    int polls = 0;
+    // The first poll discards what came before; a row follows each poll after it.
+    t.break_hook = [&] { return ++polls == at; };
+    analyze(t.shell.con, c, 0, rec.consumer());
+    std::vector<std::string> calls = {"begin"};
+    calls.insert(calls.end(), static_cast<size_t>(at - 2), "row");
+    calls.push_back("abort");
+    EXPECT_EQ(rec.calls, calls);
+    ASSERT_EQ(rec.frequencies.size(), static_cast<size_t>(at - 2));
+    for (size_t n = 0; n < rec.frequencies.size(); ++n) {
+      EXPECT_EQ(rec.frequencies[n], 1e6 + 1e6 * static_cast<double>(n));
+    }
+  }
+}

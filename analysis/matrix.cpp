@@ -47,6 +47,7 @@ static void make_plan(Analysis& a);
 static bool chain_shape(const Analysis& a);
 
 bool allocate_matrix(Analysis& a) {
+  a.second.reset();
   a.size = a.map.highestIndex + 1;
   a.half = (a.size + 1) & ~1;  // keeps the imaginary parts on the same 16-byte alignment
   const size_t stride = 2 * static_cast<size_t>(a.half);
@@ -91,6 +92,7 @@ bool allocate_matrix(Analysis& a) {
 }
 
 void free_matrix(Analysis& a) {
+  a.second.reset();
   a.storage.reset();
   a.base = nullptr;
   for (double*& r : a.rows) r = nullptr;
@@ -666,83 +668,177 @@ static bool chain_shape(const Analysis& a) {
   return true;
 }
 
+// A complex number's real and imaginary parts side by side in one register, operated on lane by
+// lane with the operations of Complex (no contraction into fused multiply-adds either).
+typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairBits __attribute__((vector_size(16)));
+
+// The entry of a row in column j (its imaginary part half further on).
+static inline Pair pair_at(const double* row, int half, int j) {
+  return Pair{row[j], row[half + j]};
+}
+static inline Pair pair_of(Complex z) { return Pair{z.re, z.im}; }
+static inline Complex complex_of(Pair z) { return {z[0], z[1]}; }
+
+// c_sub(y, c_mul(t, x)): c_mul's real part t.re x.re - t.im x.im formed as t.re x.re + -(t.im
+// x.im), the same bits (a subtraction adds the negated operand), its imaginary part as c_mul's.
+static inline Pair pair_minus(Pair y, Pair t, Pair x) {
+  const Pair re = __builtin_shuffle(t, PairBits{0, 0});
+  const Pair im = __builtin_shuffle(t, PairBits{1, 1});
+  const Pair swapped = __builtin_shuffle(x, PairBits{1, 0});
+  const PairBits negateReal = {INT64_MIN, 0};
+  return y - (re * x + std::bit_cast<Pair>(std::bit_cast<PairBits>(im * swapped) ^ negateReal));
+}
+
+// Not a number in a lane when any of the entries is not finite in that part (s - s is +0 for a
+// finite sum; a sum of finite numbers that overflows only sends the point to the skipping
+// elimination, which gives the same bits).
+static inline Pair chain_check(Pair w, Pair x, Pair y, Pair z) {
+  const Pair sum = (w + x) + (y + z);
+  return sum - sum;
+}
+
+// One point's reduction along the chain (see run_chain): the row at index k in the columns below
+// and 2, and its entry in column k; the load row in columns k, below and 2; the checks.
+struct ChainPoint {
+  const double* base;
+  Pair rBelow, rK, rTwo;
+  Pair tK, tBelow, tTwo;
+  Pair checks;
+  Pair y11, y12, y21, y22;  ///< the reduced entries, once the chain is done
+};
+
 // The reduction of a chain network along the chain, the entries still in use held as values:
 // the row at index k (its entries in the columns below, k and 2), the load row (columns k,
 // below, 2) and the row below as the stamps left it, read from the matrix. The same pivot
 // choices and the same operations as the planned elimination, leaving out only the products of
 // entries that are (+0, +0) there (which change no entry); nothing is written to the matrix.
-// false when a pivot row entry or a multiplier is not finite (a zero or non-finite pivot makes
-// its multipliers so), or their sum overflows: the matrix then holds the stamps, for the
-// skipping elimination.
-static bool run_chain(Analysis& a) {
-  const int half = a.half;
+// N points (with their own matrices, all of the same circuit) are taken a node at a time in one
+// loop, each with its own pivot choices: each point's steps are those of the point alone, and
+// the processor overlaps the points' chains of dependent operations.
+template <int N>
+__attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], int half, int top) {
   const int stride = 2 * half;
-  const double* const base = a.base;
-  const auto at = [&](int i, int j) -> Complex {
-    const double* r = base + stride * i;
-    return {r[j], r[half + j]};
-  };
-  const auto minus = [](Complex y, Complex t, Complex x) { return c_sub(y, c_mul(t, x)); };
-  // Not a number when any of the pivot row's entries and the multipliers is not finite (s - s is
-  // +0 for a finite sum; a sum of finite numbers that overflows only sends the point to the
-  // skipping elimination, which gives the same bits).
-  const auto check = [](Complex w, Complex x, Complex y, Complex z) {
-    const double sum = w.re + w.im + x.re + x.im + y.re + y.im + z.re + z.im;
-    return sum - sum;
-  };
-  constexpr Complex ZERO = {0.0, 0.0};
-  const int top = a.map.highestIndex;
-  Complex rBelow = at(top, chain_below(top)), rK = at(top, top), rTwo = at(top, 2);
-  Complex tK = at(2, top), tBelow = at(2, chain_below(top)), tTwo = at(2, 2);
-  double checks = 0.0;
-  Complex oBelow = ZERO, oTwo = ZERO;
-  for (int k = top; k >= 3; --k) {
-    const int below = chain_below(k);
-    const int next = below >= 3 ? chain_below(below) : 0;  // 0: no column below that
-    const Complex oK = at(below, k);
-    const Complex oNext = next != 0 ? at(below, next) : ZERO;
-    oBelow = at(below, below);
-    oTwo = at(below, 2);
-    Wide square = Wide{rK.re} * rK.re + Wide{rK.im} * rK.im;
-    bool exchange = false;
-    if (below >= 3) {
+  const Pair ZERO = {0.0, 0.0};
+  for (ChainPoint& z : p) {
+    const double* rowK = z.base + stride * top;
+    const double* load = z.base + stride * 2;
+    z.rBelow = pair_at(rowK, half, top - 1);
+    z.rK = pair_at(rowK, half, top);
+    z.rTwo = pair_at(rowK, half, 2);
+    z.tK = pair_at(load, half, top);
+    z.tBelow = pair_at(load, half, top - 1);
+    z.tTwo = pair_at(load, half, 2);
+    z.checks = ZERO;
+  }
+  // The inner steps: the row below is row k - 1, an inner row, which may hold the pivot.
+  for (int k = top; k >= 4; --k) {
+    const int below = k - 1;
+    const int next = chain_below(below);
+    for (ChainPoint& z : p) {
+      const double* rowBelow = z.base + stride * below;
+      const Complex oK = {rowBelow[k], rowBelow[half + k]};
+      const Pair oNext = pair_at(rowBelow, half, next);
+      const Pair oBelow = pair_at(rowBelow, half, below);
+      const Complex rK = complex_of(z.rK);
+      const Complex tK = complex_of(z.tK);
+      const Wide square = Wide{rK.re} * rK.re + Wide{rK.im} * rK.im;
       const Wide m = Wide{oK.re} * oK.re + Wide{oK.im} * oK.im;
-      if (beats(m, square)) {
-        exchange = true;
-        square = m;
+      if (!beats(m, square)) {
+        // The pivot row holds the columns below and 2; the row below becomes the one at index
+        // below.
+        const Pair t1 = pair_of(c_div_squared(oK, rK, square));
+        const Pair t2 = pair_of(c_div_squared(tK, rK, square));
+        z.checks += chain_check(z.rBelow, z.rTwo, t1, t2);
+        const Pair oTwo = pair_at(rowBelow, half, 2);
+        z.rK = pair_minus(oBelow, t1, z.rBelow);
+        z.tK = pair_minus(z.tBelow, t2, z.rBelow);
+        z.tTwo = pair_minus(z.tTwo, t2, z.rTwo);
+        z.rTwo = pair_minus(oTwo, t1, z.rTwo);
+        z.rBelow = oNext;
+        z.tBelow = pair_at(z.base + stride * 2, half, next);
+      } else {
+        // The row below is the pivot row (the columns next and below); the row that was at
+        // index k goes to index below.
+        const Pair t1 = pair_of(c_div_squared(rK, oK, m));
+        const Pair t2 = pair_of(c_div_squared(tK, oK, m));
+        z.checks += chain_check(oNext, oBelow, t1, t2);
+        z.rK = pair_minus(z.rBelow, t1, oBelow);
+        z.rBelow = pair_minus(ZERO, t1, oNext);
+        z.tK = pair_minus(z.tBelow, t2, oBelow);
+        z.tBelow = pair_minus(pair_at(z.base + stride * 2, half, next), t2, oNext);
       }
     }
-    if (!exchange) {
-      // The pivot row holds the columns below and 2; the row below becomes the one at index
-      // below.
-      const Complex t1 = c_div_squared(oK, rK, square);
-      const Complex t2 = c_div_squared(tK, rK, square);
-      checks += check(rBelow, rTwo, t1, t2);
-      oBelow = minus(oBelow, t1, rBelow);
-      oTwo = minus(oTwo, t1, rTwo);
-      tBelow = minus(tBelow, t2, rBelow);
-      tTwo = minus(tTwo, t2, rTwo);
-      rK = oBelow;
-      rBelow = oNext;
-      rTwo = oTwo;
-      tK = tBelow;
-      tBelow = next != 0 ? at(2, next) : ZERO;
-    } else {
-      // The row below is the pivot row (the columns next and below); the row that was at
-      // index k goes to index below.
-      const Complex t1 = c_div_squared(rK, oK, square);
-      const Complex t2 = c_div_squared(tK, oK, square);
-      checks += check(oNext, oBelow, t1, t2);
-      rK = minus(rBelow, t1, oBelow);
-      rBelow = minus(ZERO, t1, oNext);
-      tK = minus(tBelow, t2, oBelow);
-      tBelow = minus(next != 0 ? at(2, next) : ZERO, t2, oNext);
-    }
   }
-  if (!(checks == 0)) return false;
-  // The last step's row below was the source row.
-  set_port(a, oBelow, oTwo, tK, tTwo);
-  return true;
+  // The last step: the row below is the source row, no candidate for the pivot.
+  for (ChainPoint& z : p) {
+    const double* source = z.base + stride;
+    const Complex oK = {source[3], source[half + 3]};
+    const Complex rK = complex_of(z.rK);
+    const Complex tK = complex_of(z.tK);
+    const Wide square = Wide{rK.re} * rK.re + Wide{rK.im} * rK.im;
+    const Pair t1 = pair_of(c_div_squared(oK, rK, square));
+    const Pair t2 = pair_of(c_div_squared(tK, rK, square));
+    z.checks += chain_check(z.rBelow, z.rTwo, t1, t2);
+    z.y11 = pair_minus(pair_at(source, half, 1), t1, z.rBelow);
+    z.y12 = pair_minus(pair_at(source, half, 2), t1, z.rTwo);
+    z.y21 = pair_minus(z.tBelow, t2, z.rBelow);
+    z.y22 = pair_minus(z.tTwo, t2, z.rTwo);
+  }
+}
+
+// The point's two-port where its chain held (every pivot row entry and multiplier finite: a zero
+// or non-finite pivot makes its multipliers not so); the matrix then still holds the point's
+// stamps alone. Otherwise the point is solved by the skipping elimination from its stamps, and
+// counted as left in counts.
+static void finish_chain(Analysis& a, const ChainPoint& z, Analysis& counts) {
+  if (z.checks[0] == 0 && z.checks[1] == 0) {
+    set_port(a, complex_of(z.y11), complex_of(z.y12), complex_of(z.y21), complex_of(z.y22));
+    a.stampsOnly = true;
+    return;
+  }
+  ++counts.chainLeft;
+  eliminate_stamped(a);
+  read_port(a);
+}
+
+// Whether the next point is begun along the chain.
+static bool chain_pays(const Analysis& a) {
+  return a.chain && keeps_paying(a.chainTaken, a.chainLeft);
+}
+
+Analysis* pair_area(Analysis& a) {
+  if (!a.chain) return nullptr;
+  if (!a.second) {
+    // The same node map as a's (what map_nodes would find again).
+    std::unique_ptr<Analysis> b(new (std::nothrow) Analysis);
+    if (!b) return nullptr;
+    b->circuit = a.circuit;
+    b->map = a.map;
+    b->nodes = a.nodes;
+    if (!allocate_matrix(*b)) return nullptr;
+    a.second = std::move(b);
+  }
+  return a.second.get();
+}
+
+void build_matrix_pair(Analysis& a, Analysis& b) {
+  if (!chain_pays(a)) {
+    build_matrix(a);
+    clear_and_stamp(b, Elimination::FAST);
+    eliminate_stamped(b);
+    read_port(b);
+    return;
+  }
+  clear_and_stamp(a, Elimination::FAST);
+  clear_and_stamp(b, Elimination::FAST);
+  a.chainTaken += 2;
+  ChainPoint p[2];
+  p[0].base = a.base;
+  p[1].base = b.base;
+  run_chain(p, a.half, a.map.highestIndex);
+  finish_chain(a, p[0], a);
+  finish_chain(b, p[1], a);
 }
 
 void build_matrix(Analysis& a, Elimination how) {
@@ -756,14 +852,13 @@ void build_matrix(Analysis& a, Elimination how) {
       choose_pivot_plain(a, k);
       eliminate_node_plain(a, k);
     }
-  } else if (how == Elimination::FAST && a.chain && keeps_paying(a.chainTaken, a.chainLeft)) {
+  } else if (how == Elimination::FAST && chain_pays(a)) {
     ++a.chainTaken;
-    if (run_chain(a)) {
-      a.stampsOnly = true;
-      return;
-    }
-    ++a.chainLeft;
-    eliminate_stamped(a);
+    ChainPoint p[1];
+    p[0].base = a.base;
+    run_chain(p, a.half, a.map.highestIndex);
+    finish_chain(a, p[0], a);
+    return;
   } else if (how == Elimination::FAST && !a.plan.empty() && keeps_paying(a.planTaken, a.planLeft)) {
     ++a.planTaken;
     if (!run_plan(a)) skip_again(a);

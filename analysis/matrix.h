@@ -110,6 +110,9 @@ struct Analysis {
   long chainLeft = 0;   ///< of those, points solved by the skipping elimination instead
   long planTaken = 0;   ///< points begun by the plan
   long planLeft = 0;    ///< of those, points solved again by the skipping elimination
+  /// A chain's second work area, for the other point of a pair (pair_area); it counts its
+  /// points along the chain in chainTaken and chainLeft here.
+  std::unique_ptr<Analysis> second;
 };
 
 // The index of a node number, searching indices 0..highestIndex upward; -1 when absent.
@@ -219,3 +222,12 @@ Complex port_impedance(Complex a, Complex b, Complex p);
 // Clears the matrix, stamps every element at a.frequency, eliminates the inner nodes and fills
 // a.port. Zero divisors are not tested; they show as infinities or not-a-numbers in a.port.
 void build_matrix(Analysis& a, Elimination how = Elimination::FAST);
+// The work area for the other point of a pair where a is a chain: a second matrix for the same
+// circuit, made at the first call and kept until a is allocated again or freed; nullptr where
+// a is not a chain or no storage is available.
+Analysis* pair_area(Analysis& a);
+// Two points at once, a at a.frequency and its pair_area b at b.frequency: the two chains
+// reduced in one loop, so that the processor overlaps them. a.port and b.port as build_matrix
+// gives them, bit for bit; a point whose chain does not hold is solved by the skipping
+// elimination from its own stamps.
+void build_matrix_pair(Analysis& a, Analysis& b);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "tests/engine_circuits.h"
 
@@ -479,4 +480,135 @@ TEST(FastElimination, AChainWhoseValuesChangeAsAFreshOne) {
     c.elements.back().values[0] = change == 2 ? 0.0 : c.elements.back().values[0] / 3;
   }
   EXPECT_GT(tuned.chainTaken, 60);
+}
+
+// Where the rows of a plain elimination ended up: which pivots it chose.
+static std::vector<ptrdiff_t> row_places(const Analysis& a) {
+  std::vector<ptrdiff_t> places;
+  for (int i = 0; i < a.size; ++i) places.push_back(a.rows[i] - a.base);
+  return places;
+}
+
+// Chain points two at a time (build_matrix_pair): random chains at pairs of random frequencies,
+// each point bit for bit the plain elimination's; pairs whose points choose different pivots,
+// pairs of which one point is solved by the skipping elimination and the other along the chain,
+// and pairs of which both are.
+TEST(FastElimination, ChainPointsInPairsBitForBit) {
+  std::mt19937_64 rng(1226);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int differentPivots = 0;
+  int oneLeft = 0;
+  int bothLeft = 0;
+  int bothHeld = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const Circuit c = random_chain(rng, 4 + trial % 47);
+    Analysis fast, plain[2];
+    ASSERT_TRUE(map_nodes(fast, c));
+    ASSERT_TRUE(allocate_matrix(fast));
+    for (Analysis& p : plain) {
+      ASSERT_TRUE(map_nodes(p, c));
+      ASSERT_TRUE(allocate_matrix(p));
+    }
+    Analysis* second = pair_area(fast);
+    if (!fast.chain) {
+      EXPECT_EQ(second, nullptr);
+      continue;
+    }
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pair_area(fast), second);  // kept
+    for (int n = 0; n < 6; ++n) {
+      double f[2];
+      for (double& x : f) x = unit(rng) < 0.15 ? 0.0 : std::pow(10.0, 3 + 7 * unit(rng));
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " f " << f[0] << " " << f[1]);
+      set_frequency(fast, f[0]);
+      set_frequency(*second, f[1]);
+      const long left = fast.chainLeft;
+      build_matrix_pair(fast, *second);
+      Analysis* const solved[2] = {&fast, second};
+      for (int q = 0; q < 2; ++q) {
+        set_frequency(plain[q], f[q]);
+        build_matrix(plain[q], Elimination::PLAIN);
+        expect_same_two_port(solved[q]->port, plain[q].port);
+      }
+      if (HasFailure()) return;
+      differentPivots += row_places(plain[0]) != row_places(plain[1]);
+      oneLeft += fast.chainLeft - left == 1;
+      bothLeft += fast.chainLeft - left == 2;
+      bothHeld += fast.chainLeft == left;
+    }
+    EXPECT_EQ(second->chainTaken, 0);  // the pair's points are counted in fast
+  }
+  EXPECT_GT(differentPivots, 200);
+  EXPECT_GT(oneLeft, 50);
+  EXPECT_GT(bothLeft, 50);
+  EXPECT_GT(bothHeld, 200);
+}
+
+// A pair of which one point falls back at every pair: the chain is given up after 16 points, as
+// for points one at a time, and the pairs are then solved by the skipping elimination, still bit
+// for bit.
+TEST(FastElimination, PairsGiveUpAChainThatDoesNotHold) {
+  Circuit c = lc_ladder(12, 100e-9, 40e-12);
+  Analysis fast, plain;
+  ASSERT_TRUE(map_nodes(fast, c));
+  ASSERT_TRUE(allocate_matrix(fast));
+  ASSERT_TRUE(map_nodes(plain, c));
+  ASSERT_TRUE(allocate_matrix(plain));
+  Analysis* second = pair_area(fast);
+  ASSERT_NE(second, nullptr);
+  for (int n = 0; n < 20; ++n) {
+    // 0 Hz: the inductors are infinite, the chain does not hold.
+    const double f[2] = {n % 3 == 0 ? 5e6 * (n + 1) : 0.0, n % 3 == 0 ? 0.0 : 3e6 * (n + 1)};
+    set_frequency(fast, f[0]);
+    set_frequency(*second, f[1]);
+    build_matrix_pair(fast, *second);
+    Analysis* const solved[2] = {&fast, second};
+    for (int q = 0; q < 2; ++q) {
+      SCOPED_TRACE(testing::Message() << n << " " << q);
+      set_frequency(plain, f[q]);
+      build_matrix(plain, Elimination::PLAIN);
+      expect_same_two_port(solved[q]->port, plain.port);
+    }
+  }
+  EXPECT_EQ(fast.chainTaken, 16);
+  EXPECT_EQ(fast.chainLeft, 8);
+}
+
+// A chain analysed again in pairs after its values change, as TUne changes them between
+// analyses, gives the bits of a fresh analysis of the changed circuit; allocated again, the
+// analysis makes its second work area again.
+TEST(FastElimination, AChainInPairsWhoseValuesChangeAsAFreshOne) {
+  Circuit c = lc_ladder(30, 100e-9, 40e-12);
+  c.elements.push_back(res(1, 30, 1e4));
+  Analysis tuned;
+  ASSERT_TRUE(map_nodes(tuned, c));
+  ASSERT_TRUE(allocate_matrix(tuned));
+  for (int change = 0; change < 4; ++change) {
+    Analysis* second = pair_area(tuned);
+    ASSERT_NE(second, nullptr);
+    Analysis fresh;
+    ASSERT_TRUE(map_nodes(fresh, c));
+    ASSERT_TRUE(allocate_matrix(fresh));
+    for (double f = 1e6; f < 2e8; f += 9.1e6) {
+      SCOPED_TRACE(testing::Message() << change << " " << f);
+      set_frequency(tuned, f);
+      set_frequency(*second, f + 4.3e6);
+      build_matrix_pair(tuned, *second);
+      set_frequency(fresh, f);
+      build_matrix(fresh, Elimination::PLAIN);
+      expect_same_two_port(tuned.port, fresh.port);
+      set_frequency(fresh, f + 4.3e6);
+      build_matrix(fresh, Elimination::PLAIN);
+      expect_same_two_port(second->port, fresh.port);
+    }
+    c.elements[static_cast<size_t>(7 * change)].values[0] *= 1.5;
+    c.elements.back().values[0] = change == 2 ? 0.0 : c.elements.back().values[0] / 3;
+    if (change == 1) {
+      ASSERT_TRUE(allocate_matrix(tuned));
+      EXPECT_EQ(tuned.second, nullptr);
+    }
+  }
+  EXPECT_GT(tuned.chainTaken, 30);
+  free_matrix(tuned);
+  EXPECT_EQ(tuned.second, nullptr);
 }

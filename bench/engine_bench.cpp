@@ -7,6 +7,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,71 @@ static void point_with_responses(benchmark::State& state, Network kind) {
   }
 }
 
+// The same, two points at a time as the driver solves a chain's points (build_matrix_pair): the
+// time of two points.
+static void pair_with_responses(benchmark::State& state, Network kind) {
+  const Circuit c = network(kind, static_cast<int>(state.range(0)));
+  Analysis a;
+  map_nodes(a, c);
+  allocate_matrix(a);
+  Analysis* b = pair_area(a);
+  if (b == nullptr) {
+    state.SkipWithError("not a chain");
+    return;
+  }
+  double f = 17.3e6;
+  for (auto _ : state) {
+    set_frequency(a, f);
+    set_frequency(*b, f + 1.0);
+    build_matrix_pair(a, *b);
+    PointResult r = compute_responses(a.port, c, f);
+    benchmark::DoNotOptimize(r);
+    r = compute_responses(b->port, c, f + 1.0);
+    benchmark::DoNotOptimize(r);
+    f = f + 2.0;
+  }
+  state.SetItemsProcessed(2 * static_cast<int64_t>(state.iterations()));
+}
+
+// Ladder points across the band one at a time and two at a time, timed alternately in the same
+// run: per point.
+static void ladder_pairs_over_single(benchmark::State& state) {
+  const Circuit c = network(LADDER, static_cast<int>(state.range(0)));
+  Analysis a;
+  set_up_point(a, c);
+  Analysis* b = pair_area(a);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration single{}, paired{};
+  bool same = b != nullptr;
+  double f = 1e6;
+  for (auto _ : state) {
+    if (!same) break;
+    f = f < 100e6 ? f + 990e3 : 1e6;
+    const auto t0 = Clock::now();
+    set_frequency(a, f);
+    build_matrix(a);
+    const TwoPort first = a.port;
+    set_frequency(a, f + 495e3);
+    build_matrix(a);
+    const TwoPort second = a.port;
+    const auto t1 = Clock::now();
+    set_frequency(a, f);
+    set_frequency(*b, f + 495e3);
+    build_matrix_pair(a, *b);
+    const auto t2 = Clock::now();
+    single += t1 - t0;
+    paired += t2 - t1;
+    same = std::memcmp(&first, &a.port, sizeof(TwoPort)) == 0 &&
+           std::memcmp(&second, &b->port, sizeof(TwoPort)) == 0;
+  }
+  if (!same) state.SkipWithError("the pairs do not give the single points' bits");
+  const double points = 2.0 * static_cast<double>(state.iterations());
+  state.counters["single_us"] = std::chrono::duration<double, std::micro>(single).count() / points;
+  state.counters["pair_us"] = std::chrono::duration<double, std::micro>(paired).count() / points;
+  state.counters["pair_over_single"] =
+      std::chrono::duration<double>(paired).count() / std::chrono::duration<double>(single).count();
+}
+
 // The dense point against the reference loop, timed alternately in the same run so that the
 // ratio holds on a busy machine. The target: below 2.
 static void dense_point_over_reference(benchmark::State& state) {
@@ -417,5 +483,7 @@ BENCHMARK(dense_point_over_floor)->Arg(20)->Arg(50);
 BENCHMARK(ladder_point_over_floor)->Arg(20)->Arg(50);
 BENCHMARK_CAPTURE(point_with_responses, ladder, LADDER)->Arg(50);
 BENCHMARK_CAPTURE(point_with_responses, dense, DENSE)->Arg(50);
+BENCHMARK_CAPTURE(pair_with_responses, ladder, LADDER)->Arg(50);
+BENCHMARK(ladder_pairs_over_single)->Arg(20)->Arg(50);
 
 BENCHMARK_MAIN();

@@ -3,7 +3,6 @@
 // shows the stream: the screen model, the terminal translator and the transcript.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,9 +41,62 @@ struct H19Parser {
   std::string pending;
 };
 
-// Calls on_event for every complete event of bytes, in order.
-void h19_parse(H19Parser& p, std::string_view bytes,
-               const std::function<void(const H19Event&)>& on_event);
+// Bytes that follow ESC in a complete sequence, or 0 while more are needed.
+size_t h19_escape_length(std::string_view after_esc);
+// The event of a complete escape sequence (ESC included).
+H19Event h19_escape_event(std::string_view seq);
+
+// The event of one byte other than ESC.
+inline H19Event h19_byte_event(char byte) {
+  H19Event e{};
+  e.code = H19Code::TEXT;
+  const unsigned char u = static_cast<unsigned char>(byte);
+  switch (u) {
+    case '\r': e.code = H19Code::CARRIAGE_RETURN; break;
+    case '\n': e.code = H19Code::LINE_FEED; break;
+    case '\b': e.code = H19Code::BACKSPACE; break;
+    case '\t': e.code = H19Code::TAB; break;
+    case 7: e.code = H19Code::BELL; break;
+    default:
+      if (u < 32 || u == 127) {
+        e.code = H19Code::IGNORED;
+      } else {
+        e.ch = byte;
+      }
+      break;
+  }
+  return e;
+}
+
+// Calls on_event for every complete event of bytes, in order (the handler called directly:
+// the transcript and the screens take every byte of the stream this way).
+template <typename OnEvent>
+void h19_each_event(H19Parser& p, std::string_view bytes, OnEvent&& on_event) {
+  size_t i = 0;
+  // Finish a sequence left over from the last chunk.
+  while (!p.pending.empty() && i < bytes.size()) {
+    p.pending.push_back(bytes[i++]);
+    if (h19_escape_length(std::string_view(p.pending).substr(1)) != 0) {
+      std::string seq;
+      seq.swap(p.pending);
+      on_event(h19_escape_event(seq));
+    }
+  }
+  while (i < bytes.size()) {
+    if (bytes[i] == 27) {
+      const size_t n = h19_escape_length(bytes.substr(i + 1));
+      if (n == 0) {
+        p.pending.assign(bytes.substr(i));
+        return;
+      }
+      on_event(h19_escape_event(bytes.substr(i, n + 1)));
+      i += n + 1;
+    } else {
+      on_event(h19_byte_event(bytes[i]));
+      ++i;
+    }
+  }
+}
 
 // The byte a terminal may safely show for a screen cell: printable ASCII as it is, anything else
 // (control bytes, bytes above 126) as '?', so that no cell can smuggle a terminal command.

@@ -25,7 +25,7 @@ std::vector<std::string> events_of(const std::vector<std::string>& chunks) {
   H19Parser parser;
   std::vector<std::string> events;
   for (const std::string& chunk : chunks)
-    h19_parse(parser, chunk, [&](const H19Event& e) { events.push_back(describe(e)); });
+    h19_each_event(parser, chunk, [&](const H19Event& e) { events.push_back(describe(e)); });
   return events;
 }
 

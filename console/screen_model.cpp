@@ -85,7 +85,7 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
 }
 
 void screen_feed(ScreenModel& s, std::string_view bytes) {
-  h19_parse(s.parser, bytes, [&s](const H19Event& e) { screen_apply(s, e); });
+  h19_each_event(s.parser, bytes, [&s](const H19Event& e) { screen_apply(s, e); });
 }
 
 std::string screen_row(const ScreenModel& s, int row, bool trim) {

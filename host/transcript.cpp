@@ -175,7 +175,7 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
 }
 
 void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {
-  h19_parse(t.parser, bytes, [&](const H19Event& e) { apply(t, e, false, out); });
+  h19_each_event(t.parser, bytes, [&](const H19Event& e) { apply(t, e, false, out); });
 }
 
 void transcript_wait(Transcript& t, std::string& out) {
@@ -222,9 +222,9 @@ void transcript_echo(Transcript& t, std::string_view line, std::string& out) {
     out.push_back('\n');
   }
   auto quietly = [&](const H19Event& e) { apply(t, e, true, out); };
-  h19_parse(t.parser, shown, quietly);
+  h19_each_event(t.parser, shown, quietly);
   if (t.model.row <= SCREEN_TEXT_ROWS) t.sent[t.model.row] = row_text(t, t.model.row);
-  h19_parse(t.parser, "\r\n", quietly);
+  h19_each_event(t.parser, "\r\n", quietly);
 }
 
 void transcript_finish(Transcript& t, std::string& out) {

@@ -187,7 +187,7 @@ static void apply(TtyScreen& s, const H19Event& e, std::string& out) {
 }
 
 void tty_feed(TtyScreen& s, std::string_view bytes, std::string& out) {
-  h19_parse(s.parser, bytes, [&](const H19Event& e) { apply(s, e, out); });
+  h19_each_event(s.parser, bytes, [&](const H19Event& e) { apply(s, e, out); });
 }
 
 void tty_sync(TtyScreen& s, std::string& out) {
