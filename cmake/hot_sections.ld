@@ -1,6 +1,6 @@
 /* The code a usual run executes, the read-only data it reads and its files' data, side
-   by side: written by tools/hot_sections.py (296 input sections of code, 310548 bytes,
-   and 9 of an earlier list). */
+   by side: written by tools/hot_sections.py (299 input sections of code, 313396 bytes,
+   and 10 of an earlier list). */
 SECTIONS
 {
   .text.ferrolan_hot :
@@ -246,7 +246,6 @@ SECTIONS
     *libferrolan_core.a:matrix.cpp.o(.text._Z15allocate_matrixR8Analysis)
     *libferrolan_core.a:matrix.cpp.o(.text._Z11free_matrixR8Analysis)
     *libferrolan_core.a:matrix.cpp.o(.text._Z13set_frequencyR8Analysisd)
-    *libferrolan_core.a:matrix.cpp.o(.text._Z12build_matrixR8Analysis11Elimination)
     *libferrolan_core.a:models.cpp.o(.text._Z14stamped_fieldsiPh)
     *libferrolan_core.a:responses.cpp.o(.text._Z13port_responsei7Complex11Termination)
     *libferrolan_core.a:responses.cpp.o(.text._Z13gain_responseRK7TwoPortidd)
@@ -285,6 +284,10 @@ SECTIONS
     *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleSt17basic_string_viewIcSt11char_traitsIcEE)
     *libferrolan_core.a:table.cpp.o(.text._ZNSt17_Function_handlerIFvSt17basic_string_viewIcSt11char_traitsIcEEiEZ14table_consumerR7ConsoleRK7CircuitR10TableStateEUlS3_iE2_E10_M_managerERSt9_Any_dataRKSE_St18_Manager_operation)
     *libferrolan_core.a:table.cpp.o(.text._Z14table_row_textR7ConsoleRK7CircuitR10TableStateSt17basic_string_viewIcSt11char_traitsIcEE)
+    *libferrolan_core.a:matrix.cpp.o(.text._ZL12finish_chainR8AnalysisRK10ChainPointS0_)
+    *libferrolan_core.a:matrix.cpp.o(.text._Z17build_matrix_pairR8AnalysisS0_)
+    *libferrolan_core.a:matrix.cpp.o(.text._Z9pair_areaR8Analysis)
+    *libstdc++.a:new_opnt.o(.text._ZnwmRKSt9nothrow_t)
     *libc.a:memchr-evex.o(.text.evex)
     *libc.a:memchr-evex-rtm.o(.text.evex.rtm)
     *libc.a:memcmp-evex-movbe.o(.text.evex)
@@ -301,6 +304,7 @@ SECTIONS
     *libc.a:strncmp-evex.o(.text.evex)
     *libc.a:strrchr-evex.o(.text.evex)
     *libc.a:strstr-avx512.o(.text)
+    *libferrolan_core.a:matrix.cpp.o(.text._Z12build_matrixR8Analysis11Elimination)
     *libferrolan_core.a:output.cpp.o(.text._Z10put_fieldsR7ConsoleRK10LineFields)
     *libferrolan_core.a:output.cpp.o(.text._ZL10fixed_textPcid)
     *libferrolan_core.a:output.cpp.o(.text._ZL9add_fieldR7ConsoleiSt17basic_string_viewIcSt11char_traitsIcEE)
