@@ -110,8 +110,8 @@ struct Analysis {
   long chainLeft = 0;   ///< of those, points solved by the skipping elimination instead
   long planTaken = 0;   ///< points begun by the plan
   long planLeft = 0;    ///< of those, points solved again by the skipping elimination
-  /// A chain's second work area, for the other point of a pair (pair_area); it counts its
-  /// points along the chain in chainTaken and chainLeft here.
+  /// A chain's second work area, for the other point of a pair (pair_area); both points of a
+  /// pair are counted in this analysis' chainTaken and chainLeft.
   std::unique_ptr<Analysis> second;
 };
 
