@@ -740,11 +740,14 @@ __attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], 
     z.tTwo = pair_at(load, half, 2);
     z.checks = ZERO;
   }
-  // The inner steps: the row below is row k - 1, an inner row, which may hold the pivot.
+  // The inner steps: the row below is row k - 1, an inner row, which may hold the pivot. The
+  // stamps write no entry of it in column 2 (it is not the highest), nor one of the load row in
+  // column next unless that is the source's column 1: those entries are (+0, +0).
   for (int k = top; k >= 4; --k) {
     const int below = k - 1;
     const int next = chain_below(below);
     for (ChainPoint& z : p) {
+      const Pair loadNext = next == 1 ? pair_at(z.base + stride * 2, half, 1) : ZERO;
       const double* rowBelow = z.base + stride * below;
       const Complex oK = {rowBelow[k], rowBelow[half + k]};
       const Pair oNext = pair_at(rowBelow, half, next);
@@ -759,13 +762,12 @@ __attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], 
         const Pair t1 = pair_of(c_div_squared(oK, rK, square));
         const Pair t2 = pair_of(c_div_squared(tK, rK, square));
         z.checks += chain_check(z.rBelow, z.rTwo, t1, t2);
-        const Pair oTwo = pair_at(rowBelow, half, 2);
         z.rK = pair_minus(oBelow, t1, z.rBelow);
         z.tK = pair_minus(z.tBelow, t2, z.rBelow);
         z.tTwo = pair_minus(z.tTwo, t2, z.rTwo);
-        z.rTwo = pair_minus(oTwo, t1, z.rTwo);
+        z.rTwo = pair_minus(ZERO, t1, z.rTwo);
         z.rBelow = oNext;
-        z.tBelow = pair_at(z.base + stride * 2, half, next);
+        z.tBelow = loadNext;
       } else {
         // The row below is the pivot row (the columns next and below); the row that was at
         // index k goes to index below.
@@ -775,7 +777,7 @@ __attribute__((always_inline)) static inline void run_chain(ChainPoint (&p)[N], 
         z.rK = pair_minus(z.rBelow, t1, oBelow);
         z.rBelow = pair_minus(ZERO, t1, oNext);
         z.tK = pair_minus(z.tBelow, t2, oBelow);
-        z.tBelow = pair_minus(pair_at(z.base + stride * 2, half, next), t2, oNext);
+        z.tBelow = pair_minus(loadNext, t2, oNext);
       }
     }
   }
