@@ -69,13 +69,19 @@ static bool advance_walk(SweepWalk* w) {
   return w->frequency <= w->limit;
 }
 
-// Whether the walk from here has at least `count` points (a copy is walked).
-static bool has_points(SweepWalk w, long count) {
-  if (!(w.frequency <= w.limit)) return false;
-  for (long n = 1; n < count; ++n) {
-    if (!advance_walk(&w)) return false;
+// Whether the analysis from entry `from` on has at least `count` points: the entries' walks as
+// they will run (under Plot up to a Single entry, where it ends).
+static bool has_points(const Circuit& circuit, size_t from, int plot_mode, long count) {
+  long left = count;
+  for (size_t i = from; i < circuit.sweeps.size() && left > 0; ++i) {
+    SweepWalk w;
+    if (!start_walk(circuit.sweeps[i], plot_mode, &w)) break;
+    if (!(w.frequency <= w.limit)) continue;
+    long n = 1;
+    while (n < left && advance_walk(&w)) ++n;
+    left -= n;
   }
-  return true;
+  return left <= 0;
 }
 
 long table_point_count(const FreqSweep& e) {
@@ -91,17 +97,21 @@ constexpr int MAX_THREADS = 8;
 constexpr unsigned DEFAULT_MAX_THREADS = 4;
 // Points are handed between threads in chunks of about this much work (nanoseconds), so that a
 // thread wakes and a result is waited for once per chunk, not once per point.
-constexpr double CHUNK_WORK_NS = 100000.0;
+constexpr double CHUNK_WORK_NS = 50000.0;
 constexpr int MAX_CHUNK_POINTS = 64;
 // Chunks accumulated ahead of the one being handed on, per thread that solves them (and at
 // least MIN_RING_CHUNKS); their slots are reused in turn. Enough that a thread finds work while
 // the rows of the others are handed on, few enough that the ring's pages stay few and warm.
 constexpr uint64_t RING_CHUNKS_PER_THREAD = 8;
 constexpr uint64_t MIN_RING_CHUNKS = 8;
-// An entry is shared with other threads only when it is expected to take at least this long on
-// one thread; each thread started must be worth this much of the entry's work.
-constexpr double PARALLEL_MIN_WORK_NS = 2000000.0;
-constexpr double WORK_PER_THREAD_NS = 1000000.0;
+// An analysis is shared with other threads only when what is left of it, from the entry at
+// hand on, is expected to take at least this long on one thread; each thread started must be
+// worth this much of that work. Starting the pool costs about 0.5 ms on the development machine
+// (the threads made, their work areas, the first wake of an idle processor, the join): 600
+// points of a 50-node ladder took 0.7 ms longer on four threads than on one, 1,000 points from
+// 0.5 ms less to 0.4 ms more from run to run, 2,000 points 1.6 ms less.
+constexpr double PARALLEL_MIN_WORK_NS = 1500000.0;
+constexpr double WORK_PER_THREAD_NS = 500000.0;
 
 // The number of threads that solve a sweep's points, the calling thread included:
 // FERROLAN_THREADS when it is a whole number from 1 to MAX_THREADS (1: the calling thread
@@ -118,13 +128,16 @@ static int thread_count(Console& c) {
 }
 
 // The expected time of one point on one thread, in nanoseconds, from the size of the network:
-// the stamps, the eliminations, and for dense stamps the plain loops' cubic count (figures of
-// the development machine; only their ratios to the thresholds above matter).
+// the stamps, the eliminations, and for dense stamps the plain loops' cubic count; a chain's
+// points go two at a time along the chain (figures of the development machine in its slower
+// state, the responses included: 0.26 us a point of a 5-node ladder, 1.3 us of a 50-node one,
+// 0.9 us of a dense 10-node network, 34 us of a dense 50-node one).
 static double point_work_ns(const Analysis& a) {
   const double n = a.map.highestIndex;
   const double stamps = static_cast<double>(a.circuit->elements.size());
-  double ns = 200.0 + 20.0 * stamps + 30.0 * n;
-  if (a.denseStamps) ns += 0.4 * n * n * n;
+  if (a.chain) return 100.0 + 8.0 * stamps + 8.0 * n;
+  double ns = 90.0 + 9.0 * stamps + 13.5 * n;
+  if (a.denseStamps) ns += 0.18 * n * n * n;
   return ns;
 }
 
@@ -561,28 +574,32 @@ static void run_sweeps(Console& c, Analysis& a, const Circuit& circuit, int plot
                        const SweepConsumer& consumer) {
   set_break_phase(c, BreakPhase::COMMAND);
   poll_abort(c);
-  int threads = 0;  // asked only when an entry is long enough to share
+  int threads = 0;  // asked only when what is left of the analysis is long enough to share
   const double pointNs = point_work_ns(a);
   const long minPoints = static_cast<long>(std::ceil(PARALLEL_MIN_WORK_NS / pointNs));
   std::unique_ptr<WorkerPool> pool;
-  for (const FreqSweep& e : circuit.sweeps) {
+  for (size_t i = 0; i < circuit.sweeps.size(); ++i) {
+    const FreqSweep& e = circuit.sweeps[i];
     SweepWalk w;
     if (!start_walk(e, plot_mode, &w)) return;
     if (consumer.begin(e) == 0) return;
-    if (!pool && threads != 1 && has_points(w, minPoints) && (threads = thread_count(c)) > 1) {
-      // As many workers as the entry's work pays for, counted up to what it can give them.
+    // Short entries count together: the pool, once started, serves the rest of the analysis.
+    if (!pool && threads != 1 && has_points(circuit, i, plot_mode, minPoints) &&
+        (threads = thread_count(c)) > 1) {
+      // As many workers as the work left pays for, counted up to what it can give them.
       int workers = 1;
-      while (workers < threads - 1 &&
-             has_points(
-                 w, static_cast<long>(std::ceil(WORK_PER_THREAD_NS * (workers + 2) / pointNs)))) {
+      while (
+          workers < threads - 1 &&
+          has_points(circuit, i, plot_mode,
+                     static_cast<long>(std::ceil(WORK_PER_THREAD_NS * (workers + 2) / pointNs)))) {
         ++workers;
       }
       pool = std::make_unique<WorkerPool>();
       pool->chunkPoints =
           std::clamp(static_cast<int>(CHUNK_WORK_NS / pointNs), 1, MAX_CHUNK_POINTS);
-      // Twice a chunk's expected time.
+      // Four times a chunk's expected time.
       pool->takeOverAfter =
-          std::chrono::nanoseconds(static_cast<long>(2 * pool->chunkPoints * pointNs));
+          std::chrono::nanoseconds(static_cast<long>(4 * pool->chunkPoints * pointNs));
       const bool texts = consumer.text && consumer.rowText;
       const size_t room = static_cast<size_t>(pool->chunkPoints);
       make_ring(

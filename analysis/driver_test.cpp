@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -236,13 +240,46 @@ TEST(SweepWalk, ScreenClearedBeforeTheFirstRunAndALineEndAfterTheLast) {
   EXPECT_EQ(t.take_bytes(), "\r\n");
 }
 
+// The compared parts of a point's result as a row text, and back (the text holds their bytes).
+static void result_to_text(const PointResult& r, LineFields& f) {
+  const double v[] = {r.frequency,  r.input.value,  r.input.angle, r.gain.value,
+                      r.gain.angle, r.output.value, r.output.angle};
+  static_assert(sizeof v <= sizeof f.text);
+  std::memcpy(f.text, v, sizeof v);
+  f.used = static_cast<int>(sizeof v);
+}
+
+static PointResult result_from_text(std::string_view text) {
+  double v[7];
+  EXPECT_EQ(text.size(), sizeof v);
+  std::memcpy(v, text.data(), std::min(text.size(), sizeof v));
+  PointResult r{};
+  r.frequency = v[0];
+  r.input = {v[1], v[2]};
+  r.gain = {v[3], v[4]};
+  r.output = {v[5], v[6]};
+  return r;
+}
+
 // Every call the driver made, with every row's result, for comparing two runs bit for bit.
+// With texts, the results come as row texts formed where the points are solved (as a table's
+// rows do), and the threads that formed them are counted.
 struct FullRecord {
   std::vector<std::string> calls;
   std::vector<PointResult> rows;
   std::vector<std::thread::id> row_threads;
   int abort_at = 0;  ///< request a break during this row (1 = the first); 0 never
   Console* con = nullptr;
+  bool texts = false;
+  std::unique_ptr<std::mutex> formersLock = std::make_unique<std::mutex>();
+  std::set<std::thread::id> formers;
+
+  void add_row(const PointResult& r) {
+    calls.push_back("row");
+    rows.push_back(r);
+    row_threads.push_back(std::this_thread::get_id());
+    if (static_cast<int>(rows.size()) == abort_at) request_abort(*con);
+  }
 
   SweepConsumer consumer() {
     SweepConsumer s;
@@ -250,12 +287,15 @@ struct FullRecord {
       calls.push_back("begin");
       return 1;
     };
-    s.row = [this](const PointResult& r, int) {
-      calls.push_back("row");
-      rows.push_back(r);
-      row_threads.push_back(std::this_thread::get_id());
-      if (static_cast<int>(rows.size()) == abort_at) request_abort(*con);
-    };
+    s.row = [this](const PointResult& r, int) { add_row(r); };
+    if (texts) {
+      s.text = [this](const PointResult& r, LineFields& f) {
+        result_to_text(r, f);
+        const std::lock_guard<std::mutex> held(*formersLock);
+        formers.insert(std::this_thread::get_id());
+      };
+      s.rowText = [this](std::string_view row, int) { add_row(result_from_text(row)); };
+    }
     s.end = [this] { calls.push_back("end"); };
     s.abort = [this] { calls.push_back("abort"); };
     return s;
@@ -263,13 +303,18 @@ struct FullRecord {
 };
 
 // One analysis with FERROLAN_THREADS at `threads`.
-static FullRecord run_with_threads(const Circuit& c, const char* threads, int abort_at = 0) {
+static void run_with_threads(FullRecord& rec, const Circuit& c, const char* threads,
+                             int abort_at = 0) {
   TestSession t;
   t.env["FERROLAN_THREADS"] = threads;
-  FullRecord rec;
   rec.con = &t.shell.con;
   rec.abort_at = abort_at;
   analyze(t.shell.con, c, 0, rec.consumer());
+}
+
+static FullRecord run_with_threads(const Circuit& c, const char* threads, int abort_at = 0) {
+  FullRecord rec;
+  run_with_threads(rec, c, threads, abort_at);
   return rec;
 }
 
@@ -342,9 +387,16 @@ TEST(ParallelSweep, BitForBitTheOneThreadDriverOnRandomCircuits) {
                 single_sweep(start * 2),
                 log_sweep(start, start * 1000, 20 + static_cast<int>(700 * unit(rng))),
                 lin_sweep(start, start * 2, 0), lin_sweep(start, start * 1.5, start / 40)};
+    // Every third analysis long enough to be shared (the short entries before the long one
+    // count with it), its rows as texts formed on the solving threads.
+    const bool shared = trial % 3 == 0;
+    if (shared) c.sweeps.push_back(log_sweep(start, start * 100, 12000));
     const FullRecord one = run_with_threads(c, "1");
-    const FullRecord many = run_with_threads(c, trial % 2 == 0 ? "8" : "2");
+    FullRecord many;
+    many.texts = shared;
+    run_with_threads(many, c, trial % 2 == 0 ? "8" : "2");
     expect_same_rows(one, many);
+    if (shared) EXPECT_GT(many.formers.size(), 1u);
   }
 }
 
@@ -372,7 +424,7 @@ TEST(ParallelSweep, CtrlBreakMidSweepStopsTheWorkers) {
 
 TEST(ParallelSweep, CtrlBreakFromTheHostWithWorkersOn) {
   Circuit c = lc_ladder(30, 100e-9, 40e-12);
-  c.sweeps = {lin_sweep(1e6, 100e6, 0.1e6)};
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.02e6)};  // long enough to be shared
   TestSession t;
   t.env["FERROLAN_THREADS"] = "8";
   int polls = 0;
@@ -380,7 +432,7 @@ TEST(ParallelSweep, CtrlBreakFromTheHostWithWorkersOn) {
   Recorder rec;
   analyze(t.shell.con, c, 0, rec.consumer());
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "row", "row", "abort"}));
-  EXPECT_EQ(rec.frequencies, (std::vector<double>{1e6, 1e6 + 0.1e6}));
+  EXPECT_EQ(rec.frequencies, (std::vector<double>{1e6, 1e6 + 0.02e6}));
 }
 
 TEST(ParallelSweep, AConsumerThatThrowsLeavesNoWorkerRunning) {
