@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #if __has_include(<sys/platform/x86.h>)
@@ -18,17 +19,53 @@ int find_node(const NodeMap& map, int node) {
   return -1;
 }
 
+namespace {
+// The indices of the node numbers met so far, by number (open addressing over twice the indices
+// there can be): each number keeps the first, lowest index it was given, as find_node finds it.
+struct NodeIndices {
+  static constexpr int SLOTS = 128;
+  static_assert(SLOTS >= 2 * (MAX_NODE_INDEX + 1));
+  int number[SLOTS];
+  int index[SLOTS];
+  bool used[SLOTS] = {};
+
+  static int slot_of(int node) {
+    return static_cast<int>((static_cast<uint32_t>(node) * 2654435761u) >> 25);  // 7 bits
+  }
+  // The index of node, or -1.
+  int find(int node) const {
+    for (int s = slot_of(node); used[s]; s = (s + 1) % SLOTS) {
+      if (number[s] == node) return index[s];
+    }
+    return -1;
+  }
+  // Gives node the index i unless it has one.
+  void add(int node, int i) {
+    int s = slot_of(node);
+    for (; used[s]; s = (s + 1) % SLOTS) {
+      if (number[s] == node) return;
+    }
+    used[s] = true;
+    number[s] = node;
+    index[s] = i;
+  }
+};
+}  // namespace
+
 bool map_nodes(Analysis& a, const Circuit& circuit) {
   NodeMap map;
+  NodeIndices known;
   map.node[0] = 0;
   map.node[1] = circuit.source.node;
   map.node[2] = circuit.load.node;
   map.highestIndex = 2;
+  for (int i = 0; i <= 2; ++i) known.add(map.node[i], i);
   for (const Element& e : circuit.elements) {
     for (int n : e.nodes) {
-      if (find_node(map, n) != -1) continue;
+      if (known.find(n) != -1) continue;
       if (map.highestIndex == MAX_NODE_INDEX) return false;
       map.node[++map.highestIndex] = n;
+      known.add(n, map.highestIndex);
     }
   }
   a.circuit = &circuit;
@@ -37,7 +74,7 @@ bool map_nodes(Analysis& a, const Circuit& circuit) {
   a.nodes.reserve(circuit.elements.size());
   for (const Element& e : circuit.elements) {
     ElementNodes n;
-    for (int f = 0; f < 4; ++f) n.index[f] = find_node(map, e.nodes[f]);
+    for (int f = 0; f < 4; ++f) n.index[f] = known.find(e.nodes[f]);
     a.nodes.push_back(n);
   }
   return true;

@@ -60,6 +60,40 @@ TEST(NodeMap, PortNodeTouchedByNoElementStillTakesItsIndex) {
   EXPECT_EQ(a.map.node[2], 8);
 }
 
+// Node numbers of every kind (negative, large, colliding in the number table, the ports'
+// numbers again, a port at ground): each element's indices are those the upward search of the
+// map finds, and the map holds each number once, in order of first appearance.
+TEST(NodeMap, IndicesAsTheSearchFindsThemForAnyNumbers) {
+  std::mt19937_64 rng(20261225);
+  const int pool[] = {0, 1, 2, 3, -1, -7, 128, 256, 1 << 20, -(1 << 30), 2147483647, 99999, 1000};
+  std::uniform_int_distribution<int> pick(0, sizeof pool / sizeof pool[0] - 1);
+  std::uniform_int_distribution<int> small(0, 60);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    Circuit c;
+    c.source.node = trial % 7 == 0 ? 0 : pool[pick(rng)];
+    c.load.node = trial % 5 == 0 ? c.source.node : pool[pick(rng)];
+    const int count = 1 + trial % 30;
+    for (int k = 0; k < count; ++k) {
+      Element e{};
+      e.type = EL_RES;
+      for (int& n : e.nodes) n = trial % 2 == 0 ? pool[pick(rng)] : small(rng) - 5;
+      c.elements.push_back(e);
+    }
+    Analysis a;
+    if (!map_nodes(a, c)) continue;  // more than 50 numbers
+    for (int i = 0; i <= a.map.highestIndex; ++i) {
+      const int lowest = find_node(a.map, a.map.node[i]);
+      if (i > 2) EXPECT_EQ(lowest, i);  // beyond the ports every number is new
+    }
+    for (size_t k = 0; k < c.elements.size(); ++k) {
+      for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(a.nodes[k].index[f], find_node(a.map, c.elements[k].nodes[f]));
+      }
+    }
+  }
+}
+
 TEST(Reduction, SingleResistorBetweenThePorts) {
   // R = 50 between the ports, RS = 50, RL = 100: zin = R + RL, zout = R + RS.
   Circuit c = ported_circuit(1, 50, 2, 100);
