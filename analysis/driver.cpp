@@ -531,19 +531,15 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
   return true;
 }
 
-// The points of one entry, each solved and handed on in turn on this thread. false when
-// Ctrl-Break ended the analysis.
-// A chain's points are solved two at a time, the walk's next point with the current one; Ctrl-Break
-// is polled before each row as before.
-static bool run_serial(Console& c, Analysis& a, const Circuit& circuit, SweepWalk w, int kind,
-                       const SweepConsumer& consumer) {
-  if (!(w.frequency <= w.limit)) return true;
+// The points of a walk (at least one) on this thread in order, a chain's two at a time (the
+// walk's next point with the current one), each point's result to row. next() is asked before
+// each point is solved and before the second row of a pair; false stops the walk there (and
+// walk_points returns false).
+template <typename Next, typename Row>
+static bool walk_points(Analysis& a, const Circuit& circuit, SweepWalk w, Next next, Row row) {
   bool more;
   do {
-    if (poll_abort(c) == 1) {
-      consumer.abort();
-      return false;
-    }
+    if (!next()) return false;
     const double f = w.frequency;
     more = advance_walk(&w);
     set_frequency(a, f);
@@ -551,20 +547,29 @@ static bool run_serial(Console& c, Analysis& a, const Circuit& circuit, SweepWal
     if (b != nullptr) {
       set_frequency(*b, w.frequency);
       build_matrix_pair(a, *b);
-      consumer.row(compute_responses(a.port, circuit, f), kind);
-      if (poll_abort(c) == 1) {
-        consumer.abort();
-        return false;
-      }
-      consumer.row(compute_responses(b->port, circuit, w.frequency), kind);
+      row(compute_responses(a.port, circuit, f));
+      if (!next()) return false;
+      row(compute_responses(b->port, circuit, w.frequency));
       more = advance_walk(&w);
       continue;
     }
     build_matrix(a);
-    const PointResult r = compute_responses(a.port, circuit, f);
-    consumer.row(r, kind);
+    row(compute_responses(a.port, circuit, f));
   } while (more);
   return true;
+}
+
+// The points of one entry, each solved and handed on in turn on this thread, Ctrl-Break polled
+// before each row. false when Ctrl-Break ended the analysis.
+static bool run_serial(Console& c, Analysis& a, const Circuit& circuit, SweepWalk w, int kind,
+                       const SweepConsumer& consumer) {
+  if (!(w.frequency <= w.limit)) return true;
+  const auto next = [&] {
+    if (poll_abort(c) != 1) return true;
+    consumer.abort();
+    return false;
+  };
+  return walk_points(a, circuit, w, next, [&](const PointResult& r) { consumer.row(r, kind); });
 }
 
 // Runs every entry; returns when the list is done, a begin refused, Ctrl-Break was taken or a
@@ -661,21 +666,6 @@ void analyze_entry(Analysis& a, const Circuit& circuit, const FreqSweep& e,
                    const std::function<void(const PointResult&, int kind)>& row) {
   SweepWalk w;
   if (!start_walk(e, 1, &w) || !(w.frequency <= w.limit)) return;
-  bool more;
-  do {
-    const double f = w.frequency;
-    more = advance_walk(&w);
-    set_frequency(a, f);
-    Analysis* const b = more ? pair_area(a) : nullptr;
-    if (b != nullptr) {
-      set_frequency(*b, w.frequency);
-      build_matrix_pair(a, *b);
-      row(compute_responses(a.port, circuit, f), e.kind);
-      row(compute_responses(b->port, circuit, w.frequency), e.kind);
-      more = advance_walk(&w);
-      continue;
-    }
-    build_matrix(a);
-    row(compute_responses(a.port, circuit, f), e.kind);
-  } while (more);
+  walk_points(
+      a, circuit, w, [] { return true; }, [&](const PointResult& r) { row(r, e.kind); });
 }
