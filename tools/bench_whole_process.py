@@ -7,7 +7,10 @@ afresh for every run (the same orders at every invocation), so that all of them 
 machine and none always follows the same neighbour (a program started right after another copy
 of itself finds more of it in the caches). For each job and program the
 script prints the medians of the wall time, of the processor time (user + system, all threads)
-and of the peak resident memory, and the ratio of ngspice's wall time to each program's.
+and of the peak resident memory, and the ratio of ngspice's wall time to each program's; then
+the same ratio taken round by round and its median ("paired": the machine drifts between
+states during a run, and the programs of one round see the same state), and for ferrolan's
+rows the median of their processor time over ferrolan-1's in the same round ("cpu/1").
 
   tools/bench_whole_process.py [--runs N] [--jobs ladder50,...] [--program NAME=PATH[:ENV=V]]
                                [--alongside N]
@@ -282,8 +285,9 @@ def main():
                      else argv, env, takes_deck) for name, argv, env, takes_deck in programs]
         peak = build_peak(work)
         jobs = make_jobs(work, ferrolan, wanted)
-        print("%-14s %-12s %10s %10s %8s %9s" % ("job", "program", "wall ms", "cpu ms",
-                                                  "peak MB", "ngspice/x"))
+        print("%-14s %-12s %10s %10s %8s %9s %8s %8s" % ("job", "program", "wall ms", "cpu ms",
+                                                         "peak MB", "ngspice/x", "paired",
+                                                         "cpu/1"))
         for job in wanted:
             typed, deck = jobs[job]
             times = {name: [] for name, _, _, _ in programs}
@@ -302,6 +306,7 @@ def main():
                     else:
                         times[name].append(run_once(cmd, dict(base_env, **env), stdin, work))
             spice = statistics.median(t[0] for t in times["ngspice"]) if ngspice else None
+            one = times["ferrolan-1"]
             for name, argv, env, takes_deck in programs:
                 if not times[name]:
                     continue
@@ -311,8 +316,18 @@ def main():
                 mem = peak_kb(peak, cmd, dict(base_env, **env),
                               os.devnull if takes_deck else typed, work) / 1024
                 ratio = "%9.1f" % (spice / wall) if spice else "%9s" % "-"
-                print("%-14s %-12s %10.2f %10.2f %8.1f %s" % (job, name, wall * 1e3, cpu * 1e3,
-                                                              mem, ratio))
+                # The same ratios round by round (each round's programs ran one after the other,
+                # on the machine in one state), their medians.
+                paired = "%8s" % "-"
+                if ngspice and len(times[name]) == len(times["ngspice"]):
+                    paired = "%8.1f" % statistics.median(
+                        s[0] / t[0] for s, t in zip(times["ngspice"], times[name]))
+                per_one = "%8s" % "-"
+                if name.startswith("ferrolan") and len(times[name]) == len(one):
+                    per_one = "%8.2f" % statistics.median(t[1] / o[1] for t, o in zip(times[name], one))
+                print("%-14s %-12s %10.2f %10.2f %8.1f %s %s %s" % (job, name, wall * 1e3,
+                                                                    cpu * 1e3, mem, ratio, paired,
+                                                                    per_one))
             sys.stdout.flush()
 
 
