@@ -98,6 +98,44 @@ void h19_each_event(H19Parser& p, std::string_view bytes, OnEvent&& on_event) {
   }
 }
 
+// The same, with every run of printable bytes (32 to 126) between the other events handed to
+// on_text in one piece (a run stands for one TEXT event a byte, in order).
+template <typename OnText, typename OnEvent>
+void h19_each_run(H19Parser& p, std::string_view bytes, OnText&& on_text, OnEvent&& on_event) {
+  size_t i = 0;
+  while (!p.pending.empty() && i < bytes.size()) {
+    p.pending.push_back(bytes[i++]);
+    if (h19_escape_length(std::string_view(p.pending).substr(1)) != 0) {
+      std::string seq;
+      seq.swap(p.pending);
+      on_event(h19_escape_event(seq));
+    }
+  }
+  while (i < bytes.size()) {
+    const unsigned char u = static_cast<unsigned char>(bytes[i]);
+    if (u >= 32 && u < 127) {
+      size_t end = i + 1;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32 &&
+             static_cast<unsigned char>(bytes[end]) < 127) {
+        ++end;
+      }
+      on_text(bytes.substr(i, end - i));
+      i = end;
+    } else if (u == 27) {
+      const size_t n = h19_escape_length(bytes.substr(i + 1));
+      if (n == 0) {
+        p.pending.assign(bytes.substr(i));
+        return;
+      }
+      on_event(h19_escape_event(bytes.substr(i, n + 1)));
+      i += n + 1;
+    } else {
+      on_event(h19_byte_event(bytes[i]));
+      ++i;
+    }
+  }
+}
+
 // The byte a terminal may safely show for a screen cell: printable ASCII as it is, anything else
 // (control bytes, bytes above 126) as '?', so that no cell can smuggle a terminal command.
 inline char h19_printable(char ch) {

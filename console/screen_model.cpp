@@ -84,8 +84,18 @@ void screen_apply(ScreenModel& s, const H19Event& e) {
   }
 }
 
+void screen_put_text(ScreenModel& s, std::string_view text) {
+  auto& cells = s.cells[s.row - 1];
+  for (char ch : text) {
+    cells[s.column - 1] = ScreenCell{ch, s.reverse};
+    if (s.column < SCREEN_COLUMNS) ++s.column;  // no wrap: the last column is overwritten
+  }
+}
+
 void screen_feed(ScreenModel& s, std::string_view bytes) {
-  h19_each_event(s.parser, bytes, [&s](const H19Event& e) { screen_apply(s, e); });
+  h19_each_run(
+      s.parser, bytes, [&s](std::string_view text) { screen_put_text(s, text); },
+      [&s](const H19Event& e) { screen_apply(s, e); });
 }
 
 std::string screen_row(const ScreenModel& s, int row, bool trim) {

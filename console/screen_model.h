@@ -32,6 +32,8 @@ struct ScreenModel {
 void screen_feed(ScreenModel& s, std::string_view bytes);
 // Applies one event of the stream (for readers that parse the stream themselves).
 void screen_apply(ScreenModel& s, const H19Event& e);
+// Applies a run of printable characters, as many TEXT events (h19_each_run's runs).
+void screen_put_text(ScreenModel& s, std::string_view text);
 // The text of a row (1..25), all 80 columns, or with trailing blanks removed.
 std::string screen_row(const ScreenModel& s, int row, bool trim = true);
 // The characters of row written from column for length cells.

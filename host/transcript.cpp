@@ -1,6 +1,8 @@
 // The plain transcript: rows of the screen model written out as lines when they are finished.
 #include "host/transcript.h"
 
+#include <algorithm>
+
 // The row's text (columns from..to) as the transcript shows it; trailing blanks dropped if trim.
 static std::string row_text(const Transcript& t, int row, int from = 1, int to = SCREEN_COLUMNS,
                             bool trim = true) {
@@ -174,8 +176,27 @@ static void apply(Transcript& t, const H19Event& e, bool quiet, std::string& out
   screen_apply(m, e);
 }
 
+// A run of printable characters, as apply takes them one TEXT event at a time.
+static void apply_text(Transcript& t, std::string_view text, bool quiet) {
+  ScreenModel& m = t.model;
+  if (!quiet && !text.empty()) {
+    if (m.row <= SCREEN_TEXT_ROWS) {
+      t.written[m.row] = true;
+    } else if (m.reverse) {
+      t.message.append(text);  // printable already
+    } else {
+      // The columns the characters land in: the last one takes every character past it.
+      const int last = std::min<int>(SCREEN_COLUMNS, m.column + static_cast<int>(text.size()) - 1);
+      for (int c = m.column; c <= last; ++c) t.status_new[c - 1] = true;
+    }
+  }
+  screen_put_text(m, text);
+}
+
 void transcript_feed(Transcript& t, std::string_view bytes, std::string& out) {
-  h19_each_event(t.parser, bytes, [&](const H19Event& e) { apply(t, e, false, out); });
+  h19_each_run(
+      t.parser, bytes, [&](std::string_view text) { apply_text(t, text, false); },
+      [&](const H19Event& e) { apply(t, e, false, out); });
 }
 
 void transcript_wait(Transcript& t, std::string& out) {
@@ -222,9 +243,10 @@ void transcript_echo(Transcript& t, std::string_view line, std::string& out) {
     out.push_back('\n');
   }
   auto quietly = [&](const H19Event& e) { apply(t, e, true, out); };
-  h19_each_event(t.parser, shown, quietly);
+  auto quiet_text = [&](std::string_view text) { apply_text(t, text, true); };
+  h19_each_run(t.parser, shown, quiet_text, quietly);
   if (t.model.row <= SCREEN_TEXT_ROWS) t.sent[t.model.row] = row_text(t, t.model.row);
-  h19_each_event(t.parser, "\r\n", quietly);
+  h19_each_run(t.parser, "\r\n", quiet_text, quietly);
 }
 
 void transcript_finish(Transcript& t, std::string& out) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The transcript of a stream, fed in pieces of three bytes so that sequences are cut apart.
@@ -148,5 +150,78 @@ TEST(Transcript, MessageLeftStandingInTheMessageAreaIsALineOfItsOwn) {
     transcript_feed(t, "\x1bY8K\x1bY8!Command? \x1bY8LIllegal Termination(s)", out);
     transcript_finish(t, out);
     EXPECT_EQ(out, "? Illegal Termination(s)\nCommand? rs 50\n? Illegal Termination(s)\n");
+  }
+}
+
+// A random console stream: runs of text longer and shorter than a row, control bytes, bytes
+// above 126, and every escape sequence, the cursor sent to rows and columns in and out of range
+// (row 25 among them), reverse video and the status line on and off.
+static std::string random_stream(std::mt19937& rng) {
+  std::string s;
+  std::uniform_int_distribution<int> kind(0, 19);
+  std::uniform_int_distribution<int> length(1, 100);
+  std::uniform_int_distribution<int> printable(32, 126);
+  std::uniform_int_distribution<int> place(0, 90);
+  const char* const sequences[] = {
+      "\x1b"
+      "E",
+      "\x1bK",
+      "\x1bl",
+      "\x1bo",
+      "\x1b"
+      "A",
+      "\x1bj",
+      "\x1bk",
+      "\x1bp",
+      "\x1bq",
+      "\x1bx1",
+      "\x1by1",
+      "\x1bz"};
+  for (int n = 0; n < 120; ++n) {
+    const int k = kind(rng);
+    if (k < 7) {
+      for (int c = length(rng); c > 0; --c) s.push_back(static_cast<char>(printable(rng)));
+    } else if (k < 10) {
+      s += k == 7 ? "\r\n" : (k == 8 ? "\n" : "\r");
+    } else if (k == 10) {
+      s += "\b\t\a";
+      s.push_back(static_cast<char>(200));
+    } else if (k < 14) {
+      s += "\x1bY";
+      s.push_back(static_cast<char>(31 + (k == 13 ? 25 : place(rng) / 3)));
+      s.push_back(static_cast<char>(31 + place(rng)));
+    } else {
+      s += sequences[static_cast<size_t>(rng()) % (sizeof sequences / sizeof sequences[0])];
+    }
+  }
+  return s;
+}
+
+// Runs of text applied in one piece give what their bytes give one by one: the same screen
+// cells and cursor as every byte's event applied alone, and the same transcript as the stream
+// fed a byte at a time.
+TEST(Transcript, TextRunsInOnePieceAsByteByByte) {
+  std::mt19937 rng(20261225);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const std::string stream = random_stream(rng);
+    ScreenModel whole, bytes;
+    Transcript tWhole, tBytes;
+    std::string outWhole, outBytes;
+    screen_feed(whole, stream);
+    transcript_feed(tWhole, stream, outWhole);
+    h19_each_event(bytes.parser, stream, [&](const H19Event& e) { screen_apply(bytes, e); });
+    for (char ch : stream) transcript_feed(tBytes, std::string_view(&ch, 1), outBytes);
+    transcript_finish(tWhole, outWhole);
+    transcript_finish(tBytes, outBytes);
+    EXPECT_EQ(outWhole, outBytes);
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+      for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+        ASSERT_EQ(whole.cells[r][c].ch, bytes.cells[r][c].ch) << r << " " << c;
+        ASSERT_EQ(whole.cells[r][c].reverse, bytes.cells[r][c].reverse) << r << " " << c;
+      }
+    }
+    EXPECT_EQ(whole.row, bytes.row);
+    EXPECT_EQ(whole.column, bytes.column);
   }
 }
