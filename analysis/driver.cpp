@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __unix__
+#include <pthread.h>
+#include <signal.h>
+#endif
 #ifdef __linux__
 #include <linux/futex.h>
 #include <sched.h>
@@ -417,8 +421,26 @@ struct WorkerPool {
   }
 };
 
-// Starts up to `count` workers (as many as the system lets it).
+// Every signal blocked on this thread while it lives, the mask before restored after: threads
+// started meanwhile begin with them all blocked.
+struct SignalsBlocked {
+#ifdef __unix__
+  sigset_t before;
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+#endif
+};
+
+// Starts up to `count` workers (as many as the system lets it). They take no signal: Ctrl-C, a
+// new window size and the like go to the calling thread, which holds them back outside its
+// wait for a key and lets them in during the wait; a worker taking one there would leave that
+// wait asleep (the workers live on while a graph page waits for its key).
 static void start_workers(WorkerPool& pool, const Circuit& circuit, int count) {
+  const SignalsBlocked blocked;
   for (int n = 0; n < count; ++n) {
     try {
       pool.threads.emplace_back(solve_chunks, std::ref(pool.ring), std::cref(circuit),

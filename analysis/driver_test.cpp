@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -433,6 +435,46 @@ TEST(ParallelSweep, CtrlBreakFromTheHostWithWorkersOn) {
   analyze(t.shell.con, c, 0, rec.consumer());
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"begin", "row", "row", "abort"}));
   EXPECT_EQ(rec.frequencies, (std::vector<double>{1e6, 1e6 + 0.02e6}));
+}
+
+// The workers take no signal (Ctrl-C and the window's size are the calling thread's, whose wait
+// for a key lets them in), and the calling thread's own mask is as it was.
+TEST(ParallelSweep, WorkersTakeNoSignals) {
+  Circuit c = lc_ladder(50, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.02e6)};
+  TestSession t;
+  t.env["FERROLAN_THREADS"] = "4";
+  sigset_t before;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::mutex lock;
+  int workers = 0;
+  int open = 0;  // worker points formed with one of the signals not blocked
+  SweepConsumer s;
+  s.begin = [](const FreqSweep&) { return 1; };
+  s.end = [] {};
+  s.abort = [] {};
+  s.row = [](const PointResult&, int) {};
+  s.text = [&](const PointResult& r, LineFields& f) {
+    result_to_text(r, f);
+    if (std::this_thread::get_id() == caller) return;
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    const std::lock_guard<std::mutex> held(lock);
+    ++workers;
+    for (int sig : {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM}) {
+      if (sigismember(&mask, sig) != 1) ++open;
+    }
+  };
+  s.rowText = [](std::string_view, int) {};
+  analyze(t.shell.con, c, 0, s);
+  EXPECT_GT(workers, 0);
+  EXPECT_EQ(open, 0);
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  for (int sig : {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM}) {
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << sig;
+  }
 }
 
 TEST(ParallelSweep, AConsumerThatThrowsLeavesNoWorkerRunning) {
