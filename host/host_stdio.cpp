@@ -4,6 +4,7 @@
 // else the run keeps is in its StdioHost record.
 #include "host/host_stdio.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -543,9 +544,41 @@ static bool host_take_break(StdioHost& h) {
 
 // ---- signals ----
 
-static void on_sigint(int) { break_pending = 1; }
-static void on_sigwinch(int) { resize_pending = 1; }
-static void on_sigcont(int) { resume_pending = 1; }
+// The thread that waits for keys: a signal its waits let in that another thread takes (a worker
+// of the picture library, whose threads begin with the signals open) is sent on to it, else
+// the wait would go on sleeping with the event recorded.
+static pthread_t waiting_thread;
+static volatile sig_atomic_t have_waiting_thread = 0;
+
+static void note_waiting_thread() {
+  waiting_thread = pthread_self();
+  have_waiting_thread = 1;
+}
+
+static void send_on(int sig) {
+  if (have_waiting_thread && !pthread_equal(pthread_self(), waiting_thread)) {
+    pthread_kill(waiting_thread, sig);
+  }
+}
+
+static void on_sigint(int sig) {
+  int saved_errno = errno;
+  break_pending = 1;
+  send_on(sig);
+  errno = saved_errno;
+}
+static void on_sigwinch(int sig) {
+  int saved_errno = errno;
+  resize_pending = 1;
+  send_on(sig);
+  errno = saved_errno;
+}
+static void on_sigcont(int sig) {
+  int saved_errno = errno;
+  resume_pending = 1;
+  send_on(sig);
+  errno = saved_errno;
+}
 
 static void give_terminal_back_now() {
   if (!terminal_taken) return;
@@ -608,13 +641,17 @@ static void take_terminal(StdioHost& h, const Edition& edition, int lines, int c
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     install(sig, on_fatal_signal);
   }
+  note_waiting_thread();
   install(SIGWINCH, on_sigwinch);
   install(SIGCONT, on_sigcont);
   install(SIGTSTP, on_sigtstp);
   write_out(h);
 }
 
-void stdio_host_catch_break() { install(SIGINT, on_sigint); }
+void stdio_host_catch_break() {
+  note_waiting_thread();
+  install(SIGINT, on_sigint);
+}
 
 void stdio_host_connect(StdioHost& h, Host& host) {
   host.write = [&h](std::string_view bytes) { host_write(h, bytes); };

@@ -2,6 +2,7 @@
 #include "host/host_stdio.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/services.h"
@@ -357,6 +359,36 @@ TEST(HostRecord, CtrlBreakDropsTypeAheadOnlyAtATerminal) {
   EXPECT_EQ(host.read_char(), HOST_BREAK);
   EXPECT_EQ(host.read_char(), HOST_EOF);
   std::signal(SIGINT, SIG_DFL);
+}
+
+// A Ctrl-Break that another thread takes (a library's worker, whose signals are open) is sent on
+// to the thread that waits for keys: held back there outside a wait, it is pending for that
+// thread, and the wait it lets in again ends.
+TEST(HostRecord, ACtrlBreakTakenOnAnotherThreadIsSentOnToTheWaitingThread) {
+  stdio_host_catch_break();
+  sigset_t intr, before;
+  sigemptyset(&intr);
+  sigaddset(&intr, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &intr, &before);
+  std::thread other([] {
+    sigset_t open;
+    sigemptyset(&open);
+    sigaddset(&open, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &open, nullptr);
+    pthread_kill(pthread_self(), SIGINT);
+  });
+  other.join();
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGINT), 1);
+  MemoryHost m(ConsoleOutput::H19, "");
+  Host host;
+  stdio_host_connect(m.record, host);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);  // taken here now
+  EXPECT_TRUE(host.take_break());
+  EXPECT_FALSE(host.take_break());
+  std::signal(SIGINT, SIG_DFL);
+  stdio_host_finish(m.record);
 }
 
 // A console on the host polls for a Ctrl-Break through the flag the host names, and sees each
