@@ -492,13 +492,13 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
   const uint64_t start = ring.published.load(std::memory_order_relaxed);
   bool more = publish_chunks(pool, &w, w.frequency <= w.limit, start + ring.size);
   // After the last entry's last chunk the workers end as they run out of chunks.
-  const auto published = [&] {
+  const auto mark_last = [&] {
     if (!more && lastEntry) {
       ring.allPublished.store(true, std::memory_order_seq_cst);
       signal_all(ring.work);
     }
   };
-  published();
+  mark_last();
   // The workers start with chunks waiting for them (none sleeps before its first).
   if (pool.toStart > 0) {
     start_workers(pool, circuit, pool.toStart);
@@ -547,7 +547,7 @@ static bool run_shared(Console& c, Analysis& a, const Circuit& circuit, WorkerPo
     // run out of chunks while this one solves or hands on others.
     if (more) {
       more = publish_chunks(pool, &w, more, q + 1 + ring.size);
-      published();
+      mark_last();
     }
   }
   return true;

@@ -444,36 +444,58 @@ TEST(ParallelSweep, WorkersTakeNoSignals) {
   c.sweeps = {lin_sweep(1e6, 100e6, 0.02e6)};
   TestSession t;
   t.env["FERROLAN_THREADS"] = "4";
+  const int taken[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM};
   sigset_t before;
   pthread_sigmask(SIG_SETMASK, nullptr, &before);
   const std::thread::id caller = std::this_thread::get_id();
+  FullRecord rec;
+  rec.texts = true;
+  rec.con = &t.shell.con;
+  SweepConsumer s = rec.consumer();
+  const auto formed = s.text;
   std::mutex lock;
   int workers = 0;
   int open = 0;  // worker points formed with one of the signals not blocked
-  SweepConsumer s;
-  s.begin = [](const FreqSweep&) { return 1; };
-  s.end = [] {};
-  s.abort = [] {};
-  s.row = [](const PointResult&, int) {};
   s.text = [&](const PointResult& r, LineFields& f) {
-    result_to_text(r, f);
+    formed(r, f);
     if (std::this_thread::get_id() == caller) return;
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     const std::lock_guard<std::mutex> held(lock);
     ++workers;
-    for (int sig : {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM}) {
+    for (int sig : taken) {
       if (sigismember(&mask, sig) != 1) ++open;
     }
   };
-  s.rowText = [](std::string_view, int) {};
   analyze(t.shell.con, c, 0, s);
   EXPECT_GT(workers, 0);
   EXPECT_EQ(open, 0);
   sigset_t after;
   pthread_sigmask(SIG_SETMASK, nullptr, &after);
-  for (int sig : {SIGINT, SIGWINCH, SIGCONT, SIGTSTP, SIGTERM}) {
+  for (int sig : taken) {
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << sig;
+  }
+}
+
+// Threads only where the analysis is long enough to pay for them, its entries counted together:
+// twenty 202-point entries of the 50-node ladder are shared though none alone would be, one of
+// them alone is not; the rows are one thread's either way.
+TEST(ParallelSweep, ShortEntriesAreSharedTogetherAndAShortAnalysisIsNot) {
+  for (int entries : {20, 1}) {
+    SCOPED_TRACE(entries);
+    Circuit c = lc_ladder(50, 100e-9, 40e-12);
+    for (int e = 0; e < entries; ++e) {
+      c.sweeps.push_back(lin_sweep(1e6 * (e + 1), 100e6 + 1e6 * e, 495e3));
+    }
+    FullRecord shared;
+    shared.texts = true;
+    run_with_threads(shared, c, "4");
+    expect_same_rows(run_with_threads(c, "1"), shared);
+    if (entries > 1) {
+      EXPECT_GT(shared.formers.size(), 1u);
+    } else {
+      EXPECT_EQ(shared.formers.size(), 0u);  // one thread, its rows handed on without texts
+    }
   }
 }
 

@@ -68,38 +68,16 @@ inline H19Event h19_byte_event(char byte) {
   return e;
 }
 
-// Calls on_event for every complete event of bytes, in order (the handler called directly:
-// the transcript and the screens take every byte of the stream this way).
-template <typename OnEvent>
-void h19_each_event(H19Parser& p, std::string_view bytes, OnEvent&& on_event) {
-  size_t i = 0;
-  // Finish a sequence left over from the last chunk.
-  while (!p.pending.empty() && i < bytes.size()) {
-    p.pending.push_back(bytes[i++]);
-    if (h19_escape_length(std::string_view(p.pending).substr(1)) != 0) {
-      std::string seq;
-      seq.swap(p.pending);
-      on_event(h19_escape_event(seq));
-    }
-  }
-  while (i < bytes.size()) {
-    if (bytes[i] == 27) {
-      const size_t n = h19_escape_length(bytes.substr(i + 1));
-      if (n == 0) {
-        p.pending.assign(bytes.substr(i));
-        return;
-      }
-      on_event(h19_escape_event(bytes.substr(i, n + 1)));
-      i += n + 1;
-    } else {
-      on_event(h19_byte_event(bytes[i]));
-      ++i;
-    }
-  }
+// Whether a byte is printable ASCII (32 to 126), a character a screen cell shows as it is.
+inline bool h19_is_printable(char ch) {
+  const unsigned char u = static_cast<unsigned char>(ch);
+  return u >= 32 && u < 127;
 }
 
-// The same, with every run of printable bytes (32 to 126) between the other events handed to
-// on_text in one piece (a run stands for one TEXT event a byte, in order).
+// Calls on_event for every complete event of bytes, in order, except that every run of
+// printable bytes (32 to 126) between the other events goes to on_text in one piece (a run
+// stands for one TEXT event a byte). The handlers are called directly: the transcript and the
+// screens take every byte of the stream this way.
 template <typename OnText, typename OnEvent>
 void h19_each_run(H19Parser& p, std::string_view bytes, OnText&& on_text, OnEvent&& on_event) {
   size_t i = 0;
@@ -112,16 +90,12 @@ void h19_each_run(H19Parser& p, std::string_view bytes, OnText&& on_text, OnEven
     }
   }
   while (i < bytes.size()) {
-    const unsigned char u = static_cast<unsigned char>(bytes[i]);
-    if (u >= 32 && u < 127) {
+    if (h19_is_printable(bytes[i])) {
       size_t end = i + 1;
-      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32 &&
-             static_cast<unsigned char>(bytes[end]) < 127) {
-        ++end;
-      }
+      while (end < bytes.size() && h19_is_printable(bytes[end])) ++end;
       on_text(bytes.substr(i, end - i));
       i = end;
-    } else if (u == 27) {
+    } else if (bytes[i] == 27) {
       const size_t n = h19_escape_length(bytes.substr(i + 1));
       if (n == 0) {
         p.pending.assign(bytes.substr(i));
@@ -136,9 +110,17 @@ void h19_each_run(H19Parser& p, std::string_view bytes, OnText&& on_text, OnEven
   }
 }
 
+// Calls on_event for every complete event of bytes, in order.
+template <typename OnEvent>
+void h19_each_event(H19Parser& p, std::string_view bytes, OnEvent&& on_event) {
+  h19_each_run(
+      p, bytes,
+      [&](std::string_view text) {
+        for (char ch : text) on_event(h19_byte_event(ch));
+      },
+      on_event);
+}
+
 // The byte a terminal may safely show for a screen cell: printable ASCII as it is, anything else
 // (control bytes, bytes above 126) as '?', so that no cell can smuggle a terminal command.
-inline char h19_printable(char ch) {
-  const unsigned char u = static_cast<unsigned char>(ch);
-  return (u >= 32 && u < 127) ? ch : '?';
-}
+inline char h19_printable(char ch) { return h19_is_printable(ch) ? ch : '?'; }
