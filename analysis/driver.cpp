@@ -97,8 +97,10 @@ long table_point_count(const FreqSweep& e) {
 }
 
 constexpr int MAX_THREADS = 8;
-// Without a setting: more threads than this start more slowly than they solve.
-constexpr unsigned DEFAULT_MAX_THREADS = 4;
+// Without a setting, at most this many: on the development machine the 20,002-point ladder took
+// 9.3 ms on four threads, 7.4 ms on six and 6.5 ms on eight (21.4 ms on one), the processor time
+// 28.6, 32.0 and 35.4 ms; six gives most of eight's gain for less of its cost.
+constexpr int DEFAULT_MAX_THREADS = 6;
 // Points are handed between threads in chunks of about this much work (nanoseconds), so that a
 // thread wakes and a result is waited for once per chunk, not once per point.
 constexpr double CHUNK_WORK_NS = 50000.0;
@@ -117,9 +119,18 @@ constexpr uint64_t MIN_RING_CHUNKS = 8;
 constexpr double PARALLEL_MIN_WORK_NS = 1500000.0;
 constexpr double WORK_PER_THREAD_NS = 500000.0;
 
+// The processors this process may run on (taskset, a container's cpuset), else the machine's.
+static int usable_processors() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 // The number of threads that solve a sweep's points, the calling thread included:
 // FERROLAN_THREADS when it is a whole number from 1 to MAX_THREADS (1: the calling thread
-// alone), else the cores of the machine up to DEFAULT_MAX_THREADS.
+// alone), else the processors this process may use, up to DEFAULT_MAX_THREADS.
 static int thread_count(Console& c) {
   const char* setting = run_settings(c).threads.c_str();
   if (*setting != '\0') {
@@ -127,8 +138,7 @@ static int thread_count(Console& c) {
     const long n = std::strtol(setting, &end, 10);
     if (*end == '\0' && n >= 1 && n <= MAX_THREADS) return static_cast<int>(n);
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::min<unsigned>(cores == 0 ? 1 : cores, DEFAULT_MAX_THREADS));
+  return std::clamp(usable_processors(), 1, DEFAULT_MAX_THREADS);
 }
 
 // The expected time of one point on one thread, in nanoseconds, from the size of the network:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -398,9 +399,50 @@ TEST(ParallelSweep, BitForBitTheOneThreadDriverOnRandomCircuits) {
     many.texts = shared;
     run_with_threads(many, c, trial % 2 == 0 ? "8" : "2");
     expect_same_rows(one, many);
-    if (shared) EXPECT_GT(many.formers.size(), 1u);
+    if (shared) {
+      EXPECT_GT(many.formers.size(), 1u);
+    }
   }
 }
+
+#ifdef __linux__
+// Without a setting the threads are as many as the processors this thread may run on (taskset,
+// a container's cpuset), at most six: one processor allowed keeps the analysis on this thread.
+TEST(ParallelSweep, DefaultThreadsAsManyAsTheProcessorsAllowed) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  std::vector<int> cpus;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &before)) cpus.push_back(i);
+  }
+  Circuit c = lc_ladder(50, 100e-9, 40e-12);
+  c.sweeps = {lin_sweep(1e6, 100e6, 0.01e6)};
+  for (const size_t allowed : {size_t{1}, size_t{2}, cpus.size()}) {
+    if (allowed > cpus.size()) continue;
+    SCOPED_TRACE(allowed);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < allowed; ++i) CPU_SET(cpus[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    FullRecord rec;
+    rec.texts = true;
+    {
+      TestSession t;  // FERROLAN_THREADS not set
+      rec.con = &t.shell.con;
+      analyze(t.shell.con, c, 0, rec.consumer());
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(static_cast<long>(rec.rows.size()), table_point_count(c.sweeps[0]));
+    // One thread hands its rows on as results: none is formed as a text.
+    if (allowed == 1) {
+      EXPECT_TRUE(rec.formers.empty());
+    } else {
+      EXPECT_GE(rec.formers.size(), 1u);
+      EXPECT_LE(rec.formers.size(), std::min<size_t>(allowed, 6));
+    }
+  }
+}
+#endif
 
 TEST(ParallelSweep, RowsHandedOnFromTheCallingThread) {
   // Long enough to be shared (a 20-node ladder's 497 points are not).
