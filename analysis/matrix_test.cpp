@@ -10,9 +10,14 @@
 
 #include "tests/engine_circuits.h"
 
-static void build(Analysis& a, const Circuit& c, double f, Elimination how = Elimination::FAST) {
+// The node map and the matrix of c in a, as an analysis makes them.
+static void set_up(Analysis& a, const Circuit& c) {
   ASSERT_TRUE(map_nodes(a, c));
   ASSERT_TRUE(allocate_matrix(a));
+}
+
+static void build(Analysis& a, const Circuit& c, double f, Elimination how = Elimination::FAST) {
+  ASSERT_NO_FATAL_FAILURE(set_up(a, c));
   set_frequency(a, f);
   build_matrix(a, how);
 }
@@ -84,7 +89,9 @@ TEST(NodeMap, IndicesAsTheSearchFindsThemForAnyNumbers) {
     if (!map_nodes(a, c)) continue;  // more than 50 numbers
     for (int i = 0; i <= a.map.highestIndex; ++i) {
       const int lowest = find_node(a.map, a.map.node[i]);
-      if (i > 2) EXPECT_EQ(lowest, i);  // beyond the ports every number is new
+      if (i > 2) {
+        EXPECT_EQ(lowest, i);  // beyond the ports every number is new
+      }
     }
     for (size_t k = 0; k < c.elements.size(); ++k) {
       for (int f = 0; f < 4; ++f) {
@@ -160,8 +167,7 @@ TEST(Reduction, RenumberingTheNodesChangesNoBit) {
 static void pivot_fixture(Analysis& a, Circuit& c, const Complex (&column)[6]) {
   c = ported_circuit(1, 50, 2, 50);
   c.elements = {res(1, 3, 1), res(4, 5, 1)};
-  ASSERT_TRUE(map_nodes(a, c));
-  ASSERT_TRUE(allocate_matrix(a));
+  ASSERT_NO_FATAL_FAILURE(set_up(a, c));
   for (int i = 1; i <= 5; ++i) {
     if (column[i].re != 0 || column[i].im != 0) add_entry(a, i, 5, column[i]);
   }
@@ -328,10 +334,8 @@ TEST(FastElimination, LaddersAndDenseNetworksBitForBit) {
       for (Elimination how : {Elimination::FAST, Elimination::SKIPPING}) {
         SCOPED_TRACE(how == Elimination::FAST ? "fast" : "skipping");
         Analysis fast, plain;
-        ASSERT_TRUE(map_nodes(fast, c));
-        ASSERT_TRUE(map_nodes(plain, c));
-        ASSERT_TRUE(allocate_matrix(fast));
-        ASSERT_TRUE(allocate_matrix(plain));
+        ASSERT_NO_FATAL_FAILURE(set_up(fast, c));
+        ASSERT_NO_FATAL_FAILURE(set_up(plain, c));
         for (double f = 1e6; f < 1e8; f += 7.3e6) {
           set_frequency(fast, f);
           set_frequency(plain, f);
@@ -358,10 +362,8 @@ TEST(FastElimination, ThePlanHoldsOnABridgedLadderAndIsGivenUpWhereItNeverHolds)
   for (bool plan : {true, false}) {
     const Circuit& c = plan ? holds : never;
     Analysis fast, plain;
-    ASSERT_TRUE(map_nodes(fast, c));
-    ASSERT_TRUE(map_nodes(plain, c));
-    ASSERT_TRUE(allocate_matrix(fast));
-    ASSERT_TRUE(allocate_matrix(plain));
+    ASSERT_NO_FATAL_FAILURE(set_up(fast, c));
+    ASSERT_NO_FATAL_FAILURE(set_up(plain, c));
     ASSERT_FALSE(fast.plan.empty());
     ASSERT_FALSE(fast.chain);
     int points = 0;
@@ -390,10 +392,8 @@ TEST(FastElimination, ChainNetworksAlongTheChainBitForBit) {
   for (int trial = 0; trial < 300; ++trial) {
     const Circuit c = random_chain(rng, 4 + trial % 47);
     Analysis fast, plain;
-    ASSERT_TRUE(map_nodes(fast, c));
-    ASSERT_TRUE(map_nodes(plain, c));
-    ASSERT_TRUE(allocate_matrix(fast));
-    ASSERT_TRUE(allocate_matrix(plain));
+    ASSERT_NO_FATAL_FAILURE(set_up(fast, c));
+    ASSERT_NO_FATAL_FAILURE(set_up(plain, c));
     if (!fast.chain) continue;
     for (int n = 0; n < 8; ++n) {
       const double f = unit(rng) < 0.05 ? 0.0 : std::pow(10.0, 3 + 7 * unit(rng));
@@ -435,8 +435,7 @@ TEST(FastElimination, WhatIsAChain) {
       {&ladder, true}, {&stubbed, true}, {&coupled, true}, {&bridged, false}, {&shuffled, false}};
   for (const auto& [c, chain] : cases) {
     Analysis a;
-    ASSERT_TRUE(map_nodes(a, *c));
-    ASSERT_TRUE(allocate_matrix(a));
+    ASSERT_NO_FATAL_FAILURE(set_up(a, *c));
     EXPECT_EQ(a.chain, chain);
   }
 }
@@ -496,13 +495,11 @@ TEST(FastElimination, AChainWhoseValuesChangeAsAFreshOne) {
   Circuit c = lc_ladder(30, 100e-9, 40e-12);
   c.elements.push_back(res(1, 30, 1e4));
   Analysis tuned;
-  ASSERT_TRUE(map_nodes(tuned, c));
-  ASSERT_TRUE(allocate_matrix(tuned));
+  ASSERT_NO_FATAL_FAILURE(set_up(tuned, c));
   ASSERT_TRUE(tuned.chain);
   for (int change = 0; change < 4; ++change) {
     Analysis fresh;
-    ASSERT_TRUE(map_nodes(fresh, c));
-    ASSERT_TRUE(allocate_matrix(fresh));
+    ASSERT_NO_FATAL_FAILURE(set_up(fresh, c));
     for (double f = 1e6; f < 2e8; f += 9.1e6) {
       set_frequency(tuned, f);
       set_frequency(fresh, f);
@@ -537,11 +534,9 @@ TEST(FastElimination, ChainPointsInPairsBitForBit) {
   for (int trial = 0; trial < 200; ++trial) {
     const Circuit c = random_chain(rng, 4 + trial % 47);
     Analysis fast, plain[2];
-    ASSERT_TRUE(map_nodes(fast, c));
-    ASSERT_TRUE(allocate_matrix(fast));
+    ASSERT_NO_FATAL_FAILURE(set_up(fast, c));
     for (Analysis& p : plain) {
-      ASSERT_TRUE(map_nodes(p, c));
-      ASSERT_TRUE(allocate_matrix(p));
+      ASSERT_NO_FATAL_FAILURE(set_up(p, c));
     }
     Analysis* second = pair_area(fast);
     if (!fast.chain) {
@@ -584,10 +579,8 @@ TEST(FastElimination, ChainPointsInPairsBitForBit) {
 TEST(FastElimination, PairsGiveUpAChainThatDoesNotHold) {
   Circuit c = lc_ladder(12, 100e-9, 40e-12);
   Analysis fast, plain;
-  ASSERT_TRUE(map_nodes(fast, c));
-  ASSERT_TRUE(allocate_matrix(fast));
-  ASSERT_TRUE(map_nodes(plain, c));
-  ASSERT_TRUE(allocate_matrix(plain));
+  ASSERT_NO_FATAL_FAILURE(set_up(fast, c));
+  ASSERT_NO_FATAL_FAILURE(set_up(plain, c));
   Analysis* second = pair_area(fast);
   ASSERT_NE(second, nullptr);
   for (int n = 0; n < 20; ++n) {
@@ -615,14 +608,12 @@ TEST(FastElimination, AChainInPairsWhoseValuesChangeAsAFreshOne) {
   Circuit c = lc_ladder(30, 100e-9, 40e-12);
   c.elements.push_back(res(1, 30, 1e4));
   Analysis tuned;
-  ASSERT_TRUE(map_nodes(tuned, c));
-  ASSERT_TRUE(allocate_matrix(tuned));
+  ASSERT_NO_FATAL_FAILURE(set_up(tuned, c));
   for (int change = 0; change < 4; ++change) {
     Analysis* second = pair_area(tuned);
     ASSERT_NE(second, nullptr);
     Analysis fresh;
-    ASSERT_TRUE(map_nodes(fresh, c));
-    ASSERT_TRUE(allocate_matrix(fresh));
+    ASSERT_NO_FATAL_FAILURE(set_up(fresh, c));
     for (double f = 1e6; f < 2e8; f += 9.1e6) {
       SCOPED_TRACE(testing::Message() << change << " " << f);
       set_frequency(tuned, f);
